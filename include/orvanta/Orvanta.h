@@ -1,0 +1,27 @@
+// Orvanta: the solving facade. Turns an OVMathModel into a linear (CalcFloatSolution) or integer
+// (CalcIntSolution) packing problem, solves it and fills the solution vector: one value per column,
+// in column order, and the vector's own objective. The facade holds no state; every call builds and
+// releases its own solver. Failures are reported as one line on the standard error stream and leave
+// the vector as it was; both members always return 0. Calls from different threads on different
+// objects are safe.
+#ifndef ORVANTA_ORVANTA_H
+#define ORVANTA_ORVANTA_H
+
+#include "OVExport.h"
+#include "OVFloatSolution.h"
+#include "OVIntSolution.h"
+#include "OVMathModel.h"
+
+class ORVANTA_API Orvanta {
+public:
+    Orvanta();
+    Orvanta(const Orvanta& other);
+    ~Orvanta();
+    Orvanta& operator=(const Orvanta& other);
+
+    int CalcFloatSolution(OVMathModel& model, OVFloatSolution& solution);
+    int CalcIntSolution(OVMathModel& model, OVIntSolution& solution);
+    int out();
+};
+
+#endif

@@ -1,0 +1,19 @@
+# Tests of the library as a package: what it exports, and a host built against the installed copy.
+# They run only in plain builds: a sanitizer build's library needs its runtime in every host.
+if(ORVANTA_SANITIZE)
+  return()
+endif()
+
+add_test(NAME package.exports
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check-exports.sh $<TARGET_FILE:orvanta>)
+
+set(ORVANTA_TEST_PREFIX ${CMAKE_BINARY_DIR}/package-test/prefix)
+add_test(NAME package.install
+  COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${ORVANTA_TEST_PREFIX})
+set_tests_properties(package.install PROPERTIES FIXTURES_SETUP orvanta_installed)
+
+add_test(NAME package.consumer
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/build-consumer.sh
+          ${ORVANTA_TEST_PREFIX} ${CMAKE_BINARY_DIR}/package-test/consumer ${CMAKE_CURRENT_LIST_DIR}/consumer
+          ${CMAKE_CXX_COMPILER})
+set_tests_properties(package.consumer PROPERTIES FIXTURES_REQUIRED orvanta_installed)
