@@ -20,5 +20,13 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/OrvantaConfigVersion.cmake
   DESTINATION ${ORVANTA_CMAKE_DIR})
 
+# The .pc file finds its prefix relative to itself, so the package can be installed anywhere
+# (cmake --install --prefix) and moved.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(ORVANTA_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH ORVANTA_PC_UP "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+  set(ORVANTA_PC_PREFIX "\${pcfiledir}/${ORVANTA_PC_UP}")
+endif()
 configure_file(cmake/orvanta.pc.in ${CMAKE_CURRENT_BINARY_DIR}/orvanta.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/orvanta.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
