@@ -1,0 +1,298 @@
+// The LP text file that OVMathModel::WriteOutput writes into the folder "output".
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CaptureOutput.h"
+#include "ScopedWorkDir.h"
+#include "orvanta/OVMathModel.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file is written in text mode, so its bytes carry the platform's line end.
+std::string OnDisk(const std::string& text) {
+#ifdef _WIN32
+    std::string bytes;
+    for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return bytes;
+#else
+    return text;
+#endif
+}
+
+fs::path OutputFile(const std::string& name) { return fs::path("output") / name; }
+
+std::string Read(const fs::path& path, std::ios::openmode mode) {
+    std::ifstream in(path, mode);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The file's bytes as they are stored.
+std::string ReadBytes(const fs::path& path) { return Read(path, std::ios::in | std::ios::binary); }
+
+// The file's text with "\n" line ends on every platform.
+std::string ReadText(const fs::path& path) { return Read(path, std::ios::in); }
+
+std::set<std::string> OutputFolderNames() {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator("output")) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Lines of a file written with "\n" line ends; the empty last line is kept as "".
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The text from the objective line to the end of the file.
+std::string FromObjective(const std::string& text) {
+    const std::string marker = "#!OBJECTIVE \n";
+    const size_t at = text.find(marker);
+    return at == std::string::npos ? std::string() : text.substr(at + marker.size());
+}
+
+void SetRow(OVMathModel& model, int row, std::vector<int> cells, int rightPart) {
+    for (size_t j = 0; j < cells.size(); ++j) model.SetMatrixValue(row, static_cast<int>(j), cells[j]);
+    if (rightPart != 0) model.SetRightPartValue(row, rightPart);
+}
+
+class LpTextExport : public ::testing::Test {
+protected:
+    void SetUp() override { fs::create_directory("output"); }
+    ScopedWorkDir workDir_;
+};
+
+// The whole worked example, header to the empty last line: guards every fixed text, the order of
+// the lines and the two line ends at the end of the file.
+TEST_F(LpTextExport, WritesTheWorkedExampleByteForByte) {
+    OVMathModel model;
+    model.SetNbOfRows(2);
+    model.SetNbOfColumns(3);
+    SetRow(model, 0, {1, 0, 1}, 2);
+    SetRow(model, 1, {0, 1, 1}, 1);
+
+    CaptureOutput output;
+    model.WriteOutput(5, 7);
+    output.Finish();
+
+    EXPECT_EQ(ReadBytes(OutputFile("WSN_05_007.LP")),
+              OnDisk("# LP Problem\n"
+                     "#==============================\n"
+                     "# Series 5\n"
+                     "# Experiment 7\n"
+                     "#==============================\n"
+                     "\n"
+                     "#!ROWS 2\n"
+                     "#!COLUMNS 3\n"
+                     "\n"
+                     "#!OBJECTIVE \n"
+                     "y0 + y1 + y2 -> max;\n"
+                     "\n"
+                     "#!CONSTRAINTS 2\n"
+                     "y0 + y2 <= 2;\n"
+                     "y1 + y2 <= 1;\n"
+                     "\n"));
+    EXPECT_EQ(output.Stdout(), "");
+    EXPECT_EQ(output.Stderr(), "");
+}
+
+// The padding of the file name against the unpadded numbers of the header, at each digit boundary.
+TEST_F(LpTextExport, PadsTheFileNameButNotTheHeader) {
+    struct Case {
+        int series;
+        int experiment;
+        const char* fileName;
+        const char* seriesLine;
+        const char* experimentLine;
+    };
+    const Case cases[] = {
+        {0, 0, "WSN_00_000.LP", "# Series 0", "# Experiment 0"},
+        {99, 999, "WSN_99_999.LP", "# Series 99", "# Experiment 999"},
+        {9, 10, "WSN_09_010.LP", "# Series 9", "# Experiment 10"},
+        {10, 99, "WSN_10_099.LP", "# Series 10", "# Experiment 99"},
+    };
+    OVMathModel model;
+    model.SetNbOfRows(1);
+    model.SetNbOfColumns(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        fs::remove_all("output");
+        fs::create_directory("output");
+        model.WriteOutput(c.series, c.experiment);
+        EXPECT_EQ(OutputFolderNames(), std::set<std::string>{c.fileName});
+        const std::vector<std::string> lines = Lines(ReadText(OutputFile(c.fileName)));
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines[2], c.seriesLine);
+        EXPECT_EQ(lines[3], c.experimentLine);
+    }
+}
+
+// The test model: the counts, the two rows with extra 1s and two rows with the diagonal only.
+TEST_F(LpTextExport, WritesTheTestModel) {
+    OVMathModel model;
+    model.SetTestData();
+    model.WriteOutput(0, 0);
+
+    const std::string text = ReadText(OutputFile("WSN_00_000.LP"));
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), 13u + 1000u + 1u);
+    EXPECT_EQ(lines[6], "#!ROWS 1000");
+    EXPECT_EQ(lines[7], "#!COLUMNS 1000");
+    EXPECT_EQ(lines[12], "#!CONSTRAINTS 1000");
+
+    // Built from the test model's rule: the diagonal, and the cells where (j mod 4) + i = 1.
+    std::string objective;
+    std::string row[2];
+    for (int j = 0; j < 1000; ++j) {
+        objective += (j == 0 ? "y" : " + y") + std::to_string(j);
+        for (int i = 0; i < 2; ++i)
+            if (j == i || j % 4 + i == 1) row[i] += (row[i].empty() ? "y" : " + y") + std::to_string(j);
+    }
+    EXPECT_EQ(lines[10], objective + " -> max;");
+    EXPECT_EQ(lines[13], row[0] + " <= 10;");
+    EXPECT_EQ(lines[14], row[1] + " <= 11;");
+    EXPECT_EQ(lines[15], "y2 <= 12;");
+    EXPECT_EQ(lines[13 + 999], "y999 <= 1009;");
+    EXPECT_EQ(lines.back(), "");
+    EXPECT_EQ(text.back(), '\n');
+}
+
+// Models whose rows or columns hold nothing: each is written like any other, from the objective
+// line to the empty last line.
+TEST_F(LpTextExport, WritesRowsAndModelsWithoutTerms) {
+    struct Case {
+        const char* name;
+        std::function<void(OVMathModel&)> build;
+        const char* fromObjective;
+    };
+    const Case cases[] = {
+        {"a row without any 1 starts with the blank of its bound",
+         [](OVMathModel& m) {
+             m.SetNbOfRows(1);
+             m.SetNbOfColumns(3);
+             m.SetRightPartValue(0, 4);
+         },
+         "y0 + y1 + y2 -> max;\n\n#!CONSTRAINTS 1\n <= 4;\n\n"},
+        {"a right part never set is written as 0",
+         [](OVMathModel& m) {
+             m.SetNbOfRows(1);
+             m.SetNbOfColumns(3);
+             SetRow(m, 0, {1, 0, 1}, 0);
+         },
+         "y0 + y1 + y2 -> max;\n\n#!CONSTRAINTS 1\ny0 + y2 <= 0;\n\n"},
+        {"rows sized after the columns have no storage and hold no 1",
+         [](OVMathModel& m) {
+             m.SetNbOfColumns(3);
+             m.SetNbOfRows(2);
+             m.SetMatrixValue(1, 1, 1);
+             m.SetRightPartValue(0, 5);
+             m.SetRightPartValue(1, 6);
+             ASSERT_EQ(m.m_ppMatrix[0], nullptr);
+         },
+         "y0 + y1 + y2 -> max;\n\n#!CONSTRAINTS 2\n <= 5;\ny1 <= 6;\n\n"},
+        {"one column",
+         [](OVMathModel& m) {
+             m.SetNbOfRows(1);
+             m.SetNbOfColumns(1);
+             SetRow(m, 0, {1}, 3);
+         },
+         "y0 -> max;\n\n#!CONSTRAINTS 1\ny0 <= 3;\n\n"},
+        {"rows without columns: an objective without terms",
+         [](OVMathModel& m) { m.SetNbOfRows(2); },
+         " -> max;\n\n#!CONSTRAINTS 2\n <= 0;\n <= 0;\n\n"},
+        {"an empty model", [](OVMathModel&) {}, " -> max;\n\n#!CONSTRAINTS 0\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OVMathModel model;
+        c.build(model);
+        model.WriteOutput(1, 2);
+        EXPECT_EQ(FromObjective(ReadText(OutputFile("WSN_01_002.LP"))), c.fromObjective);
+    }
+}
+
+// The empty model's counts, which the table above does not show.
+TEST_F(LpTextExport, WritesZeroCountsOfAnEmptyModel) {
+    OVMathModel model;
+    model.WriteOutput(0, 0);
+    const std::vector<std::string> lines = Lines(ReadText(OutputFile("WSN_00_000.LP")));
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines[6], "#!ROWS 0");
+    EXPECT_EQ(lines[7], "#!COLUMNS 0");
+}
+
+// A second call must empty the file first: a shorter model leaves no tail of the longer one.
+TEST_F(LpTextExport, SecondCallReplacesTheFile) {
+    OVMathModel model;
+    model.SetTestData();
+    model.WriteOutput(3, 4);
+    model.SetNbOfRows(1);
+    model.SetNbOfColumns(1);
+    model.SetMatrixValue(0, 0, 1);
+    model.SetRightPartValue(0, 1);
+    model.WriteOutput(3, 4);
+
+    EXPECT_EQ(ReadBytes(OutputFile("WSN_03_004.LP")),
+              OnDisk("# LP Problem\n#==============================\n# Series 3\n# Experiment 4\n"
+                     "#==============================\n\n#!ROWS 1\n#!COLUMNS 1\n\n#!OBJECTIVE \n"
+                     "y0 -> max;\n\n#!CONSTRAINTS 1\ny0 <= 1;\n\n"));
+}
+
+// Without the folder nothing is made (neither the folder nor the file) and nothing is printed.
+TEST(LpTextExportWithoutFolder, IsSilentAndWritesNothing) {
+    ScopedWorkDir workDir;
+    OVMathModel model;
+    model.SetTestData();
+
+    CaptureOutput output;
+    model.WriteOutput(5, 7);
+    output.Finish();
+
+    EXPECT_EQ(output.Stdout(), "");
+    EXPECT_EQ(output.Stderr(), "");
+    EXPECT_TRUE(fs::is_empty(workDir.Path()));
+}
+
+// Numbers that do not fit the 2 and 3 digits are refused with one line and no file.
+TEST_F(LpTextExport, RefusesNumbersOutsideTheirDigits) {
+    struct Case {
+        int series;
+        int experiment;
+        const char* message;
+    };
+    const Case cases[] = {
+        {100, 0, "series number 100 is outside 0..99"},
+        {-1, 0, "series number -1 is outside 0..99"},
+        {INT_MIN, 0, "series number -2147483648 is outside 0..99"},
+        {0, 1000, "experiment number 1000 is outside 0..999"},
+        {99, -1, "experiment number -1 is outside 0..999"},
+        {0, INT_MAX, "experiment number 2147483647 is outside 0..999"},
+    };
+    OVMathModel model;
+    model.SetNbOfRows(1);
+    model.SetNbOfColumns(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        CaptureOutput output;
+        model.WriteOutput(c.series, c.experiment);
+        output.Finish();
+        EXPECT_EQ(output.Stderr(), std::string("OVMathModel::WriteOutput(): ") + c.message + "\n");
+        EXPECT_EQ(output.Stdout(), "");
+        EXPECT_TRUE(fs::is_empty("output"));
+    }
+}
+
+}  // namespace
