@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all demo test test-sanitize bench clean
+.PHONY: all demo test test-sanitize bench lint clean
 
 all: $(BUILD)/.built
 
@@ -32,7 +32,11 @@ bench:
 	cmake --build build-bench -j$(JOBS)
 	@echo "Benchmarks are in build-bench/bench/"
 
+# clang-tidy and cppcheck on the library's sources.
+lint:
+	tools/lint.sh
+
 clean:
-	rm -rf build build-sanitize build-bench
+	rm -rf build build-sanitize build-bench build-lint
 
 FORCE:

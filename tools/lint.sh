@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Static analysis of the library's own sources: clang-tidy (checks in .clang-tidy) and cppcheck.
+# Usage: tools/lint.sh [BUILD_DIR]   (a build directory configured with compile commands)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-lint}
+tools/install-deps.sh build tidy
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+  -DORVANTA_BUILD_TESTS=OFF -DORVANTA_BUILD_APP=OFF >/dev/null
+sources=$(git ls-files 'model/*.cpp' 'solver/*.cpp' 'export/*.cpp')
+
+echo "clang-tidy on: $(echo $sources | wc -w) files"
+# shellcheck disable=SC2086
+printf '%s\n' $sources | xargs -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet 2>&1 \
+  | grep -v 'warnings generated' | tee "$build/clang-tidy.log"
+if grep -q 'error:' "$build/clang-tidy.log"; then
+  echo "clang-tidy found problems" >&2
+  exit 1
+fi
+
+echo "cppcheck"
+# shellcheck disable=SC2086
+cppcheck --enable=warning,performance,portability --std=c++17 --inline-suppr --error-exitcode=1 \
+  --suppress=missingIncludeSystem -q -I include -I /usr/include/coin $sources
+echo "lint: clean"
