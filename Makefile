@@ -40,3 +40,13 @@ clean:
 	rm -rf build build-sanitize build-bench build-lint
 
 FORCE:
+
+# The suite cross-built for 64-bit Windows with mingw-w64 and run under wine (tools/test-windows.sh);
+# the static engine for Windows is built once into /var/cache/orvanta/mingw-coin.
+.PHONY: test-windows clean-windows
+test-windows:
+	tools/test-windows.sh
+
+clean: clean-windows
+clean-windows:
+	rm -rf build-windows

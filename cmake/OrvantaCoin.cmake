@@ -1,6 +1,23 @@
 # COIN-OR CLP (continuous) and CBC (integer), found through pkg-config: cbc.pc pulls in the whole
 # chain (Cgl, OsiClp, Clp, CoinUtils). Exposed as the target Orvanta::coin.
 find_package(PkgConfig REQUIRED)
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  # Windows cross-build (cmake/mingw-w64.cmake): the static engine that tools/build-coin-mingw.sh
+  # built into its cache, linked whole into orvanta.dll so that one DLL ships. Only the cache's .pc
+  # files may be seen (the build machine's are for Linux); the static flags carry the whole chain.
+  if(NOT ORVANTA_MINGW_CACHE)
+    set(ORVANTA_MINGW_CACHE /var/cache/orvanta/mingw-coin)
+  endif()
+  set(ENV{PKG_CONFIG_LIBDIR} "${ORVANTA_MINGW_CACHE}/lib/pkgconfig")
+  set(ENV{PKG_CONFIG_PATH} "")
+  pkg_check_modules(ORVANTA_COIN REQUIRED cbc osi-clp clp coinutils)
+  add_library(Orvanta::coin INTERFACE IMPORTED)
+  set_target_properties(Orvanta::coin PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${ORVANTA_COIN_STATIC_INCLUDE_DIRS}"
+    INTERFACE_COMPILE_OPTIONS "${ORVANTA_COIN_STATIC_CFLAGS_OTHER}"
+    INTERFACE_LINK_LIBRARIES "${ORVANTA_COIN_STATIC_LDFLAGS}")
+else()
 pkg_check_modules(ORVANTA_COIN REQUIRED IMPORTED_TARGET cbc osi-clp clp coinutils)
 add_library(Orvanta::coin INTERFACE IMPORTED)
 set_target_properties(Orvanta::coin PROPERTIES INTERFACE_LINK_LIBRARIES PkgConfig::ORVANTA_COIN)
+endif()

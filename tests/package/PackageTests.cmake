@@ -3,6 +3,14 @@
 if(ORVANTA_SANITIZE)
   return()
 endif()
+# A cross-built library cannot be read with the build machine's nm nor loaded by a host built here;
+# the Windows build checks its DLL's export table instead (tests/windows/).
+if(CMAKE_CROSSCOMPILING)
+  if(WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/../windows/WindowsTests.cmake)
+  endif()
+  return()
+endif()
 
 add_test(NAME package.exports
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check-exports.sh $<TARGET_FILE:orvanta>)

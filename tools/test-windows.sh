@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# What `make test-windows` runs: cross-builds orvanta.dll (with its import library) and the test
+# program for 64-bit Windows with mingw-w64, then runs the whole suite under wine through ctest.
+# The static engine comes from the cache that tools/build-coin-mingw.sh fills (built when missing).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD=${ORVANTA_WINDOWS_BUILD:-build-windows}
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+export ORVANTA_MINGW_CACHE=${ORVANTA_MINGW_CACHE:-/var/cache/orvanta/mingw-coin}
+
+tools/install-deps.sh build test windows
+tools/build-coin-mingw.sh
+
+# Wine's own diagnostics (fixme: lines) would bury the test output; its prefix lives outside the
+# clone so that it is made once per machine, not once per build folder.
+export WINEDEBUG=-all
+export WINEPREFIX=${WINEPREFIX:-$HOME/.wine-orvanta}
+WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)
+WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+# Makes the prefix now, once, rather than inside the first test that runs.
+"$WINE" wineboot --init >/dev/null 2>&1
+
+cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DORVANTA_MINGW_CACHE="$ORVANTA_MINGW_CACHE" \
+  -DORVANTA_BUILD_TESTS=ON -DORVANTA_BUILD_BENCH=OFF -DORVANTA_BUILD_APP=ON
+cmake --build "$BUILD" -j"$JOBS"
+status=0
+(cd "$BUILD" && ctest --output-on-failure -j"$JOBS") || status=$?
+# Leaves no wine server behind.
+"$WINESERVER" -w || true
+exit $status
