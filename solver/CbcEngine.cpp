@@ -101,16 +101,25 @@ void Silence(CbcModel& model, SilentHandler& silent) {
 }  // namespace
 
 EngineResult SolveInteger(const PackingProblem& problem) {
+    const size_t columns = static_cast<size_t>(problem.columns);
+    std::vector<double> upper(columns);
+    for (size_t j = 0; j < columns; ++j)
+        upper[j] = std::min(problem.columnUpper[j], static_cast<double>(std::numeric_limits<int>::max()));
+    // Without rows left the bounds, whole numbers, are the optimum.
+    if (problem.rows == 0) {
+        EngineResult result;
+        result.status = SolveStatus::kOptimal;
+        result.values = upper;
+        return result;
+    }
     try {
         SilentHandler silent;  // outlives the engine objects, which only borrow it
         OsiClpSolverInterface solver;
         solver.passInMessageHandler(&silent);
         solver.setHintParam(OsiDoReducePrint, true, OsiHintTry);
 
-        const size_t columns = static_cast<size_t>(problem.columns);
         const std::vector<double> ones(static_cast<size_t>(problem.NonZeros()), 1.0);
         const std::vector<double> lower(columns, 0.0);
-        const std::vector<double> upper(columns, std::numeric_limits<int>::max());
         const std::vector<double> objective(columns, 1.0);
         solver.loadProblem(problem.columns, problem.rows, problem.columnStarts.data(),
                            problem.rowIndices.data(), ones.data(), lower.data(), upper.data(),

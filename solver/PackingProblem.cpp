@@ -1,6 +1,9 @@
 #include "PackingProblem.h"
 
-#include <cstddef>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "orvanta/OVMathModel.h"
 
@@ -8,11 +11,33 @@ namespace orvanta_solver {
 
 SolverError::SolverError(const std::string& message) : std::runtime_error(message) {}
 
-int PackingProblem::FirstEmptyColumn() const {
-    for (int j = 0; j < columns; ++j)
-        if (columnStarts[static_cast<size_t>(j) + 1] == columnStarts[static_cast<size_t>(j)]) return j;
-    return -1;
+namespace {
+
+constexpr size_t kBlock = 8;
+
+// Appends the columns of the 1 cells of one model row to out, in column order; returns the new end.
+// out must have room for width + kBlock more entries: every cell of a block writes its column and
+// only a 1 advances the end, which avoids a branch per cell (mispredicted half of the time at
+// density 0.5). A block of eight 0 cells is skipped with one test, which makes sparse rows cheap.
+int* AppendOnes(const int* cells, size_t width, int* out) {
+    size_t j = 0;
+    for (; j + kBlock <= width; j += kBlock) {
+        std::uint64_t words[kBlock / 2];
+        std::memcpy(words, cells + j, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) == 0) continue;
+        for (size_t k = 0; k < kBlock; ++k) {
+            *out = static_cast<int>(j + k);
+            out += cells[j + k] != 0;
+        }
+    }
+    for (; j < width; ++j) {
+        *out = static_cast<int>(j);
+        out += cells[j] != 0;
+    }
+    return out;
 }
+
+}  // namespace
 
 PackingProblem BuildPackingProblem(const OVMathModel& model) {
     const int rows = model.m_nNbOfRows > 0 ? model.m_nNbOfRows : 0;
@@ -20,46 +45,60 @@ PackingProblem BuildPackingProblem(const OVMathModel& model) {
     if (columns == 0) throw SolverError("packing problem: the model has no columns");
     const size_t width = static_cast<size_t>(columns);
 
-    PackingProblem problem;
-    problem.rows = rows;
-    problem.columns = columns;
-    problem.rowUpper.resize(static_cast<size_t>(rows));
-    for (int i = 0; i < rows; ++i) problem.rowUpper[static_cast<size_t>(i)] = model.m_pRightPart[i];
-
-    // Counting pass: the ones of each column, then the column starts as their running sum. The model
-    // is row-major, so both passes run along its rows; a count per column stays in cache.
-    std::vector<int> next(width + 1, 0);
+    // One pass over the model: the columns of the 1s of every row, row after row. The buffer is
+    // sized for a full matrix but left uninitialised, so only the pages that are written cost.
+    const size_t capacity = static_cast<size_t>(rows) * width + width + kBlock;
+    std::unique_ptr<int[]> byRow(new int[capacity]);
+    std::vector<size_t> rowEnd(static_cast<size_t>(rows) + 1, 0);
+    int* end = byRow.get();
     for (int i = 0; i < rows; ++i) {
         const int* cells = model.m_ppMatrix[i];
-        if (cells == nullptr) continue;
-        for (size_t j = 0; j < width; ++j) next[j] += cells[j] != 0;
+        if (cells != nullptr) end = AppendOnes(cells, width, end);
+        rowEnd[static_cast<size_t>(i) + 1] = static_cast<size_t>(end - byRow.get());
     }
+
+    PackingProblem problem;
+    problem.columns = columns;
+    problem.columnUpper.assign(width, kNoBound);
+    std::vector<char> covered(width, 0);
+    std::vector<int> count(width + 1, 0);
+    std::vector<int> keptRows;
+    for (int i = 0; i < rows; ++i) {
+        const size_t begin = rowEnd[static_cast<size_t>(i)], stop = rowEnd[static_cast<size_t>(i) + 1];
+        const double rightPart = model.m_pRightPart[i];
+        if (stop - begin == 1) {
+            const size_t j = static_cast<size_t>(byRow[begin]);
+            covered[j] = 1;
+            problem.columnUpper[j] = std::min(problem.columnUpper[j], rightPart);
+        } else if (stop - begin > 1) {
+            keptRows.push_back(i);
+            problem.rowUpper.push_back(rightPart);
+            for (size_t k = begin; k < stop; ++k) ++count[static_cast<size_t>(byRow[k])];
+        }
+    }
+    problem.rows = static_cast<int>(keptRows.size());
+
+    // Counting sort of the kept cells by column: starts as running sums, then each cell placed.
     problem.columnStarts.resize(width + 1);
     int total = 0;
     for (size_t j = 0; j < width; ++j) {
         problem.columnStarts[j] = total;
-        const int count = next[j];
-        next[j] = total;
-        total += count;
+        if (count[j] != 0) covered[j] = 1;
+        const int ones = count[j];
+        count[j] = total;
+        total += ones;
     }
     problem.columnStarts[width] = total;
-
-    // Fill pass. A 0 cell writes its row index into a spare slot past the end instead of branching:
-    // at density 0.5 a branch per cell is mispredicted half of the time.
-    problem.rowIndices.resize(static_cast<size_t>(total) + 1);
+    problem.rowIndices.resize(static_cast<size_t>(total));
     int* indices = problem.rowIndices.data();
-    int* const spare = indices + total;
-    for (int i = 0; i < rows; ++i) {
-        const int* cells = model.m_ppMatrix[i];
-        if (cells == nullptr) continue;
-        for (size_t j = 0; j < width; ++j) {
-            const bool one = cells[j] != 0;
-            int* slot = one ? indices + next[j] : spare;
-            *slot = i;
-            next[j] += one;
-        }
+    for (size_t r = 0; r < keptRows.size(); ++r) {
+        const size_t i = static_cast<size_t>(keptRows[r]);
+        for (size_t k = rowEnd[i]; k < rowEnd[i + 1]; ++k)
+            indices[count[static_cast<size_t>(byRow[k])]++] = static_cast<int>(r);
     }
-    problem.rowIndices.pop_back();
+
+    const auto empty = std::find(covered.begin(), covered.end(), 0);
+    problem.firstEmptyColumn = empty == covered.end() ? -1 : static_cast<int>(empty - covered.begin());
     return problem;
 }
 

@@ -3,6 +3,7 @@
 #ifndef ORVANTA_SOLVER_PACKINGPROBLEM_H
 #define ORVANTA_SOLVER_PACKINGPROBLEM_H
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,19 +19,26 @@ public:
     explicit SolverError(const std::string& message);
 };
 
-// maximize sum x(j) subject to, for each row i, sum of x(j) over the columns j holding a 1 in row
-// i <= rowUpper[i]; x >= 0. Only the 1 cells are stored: column j owns the row indices
-// rowIndices[columnStarts[j]] .. rowIndices[columnStarts[j + 1] - 1], in increasing row order.
+// No upper bound: the largest double, which the engines read as +infinity.
+constexpr double kNoBound = std::numeric_limits<double>::max();
+
+// maximize sum x(j) subject to x(j) <= columnUpper[j] and, for each kept row r, the sum of x(j)
+// over the columns j holding a 1 in r <= rowUpper[r]; x >= 0. The same problem as the model's:
+// a row with a single 1 is the bound of its column and is kept as columnUpper, a row without a 1
+// says nothing; only the rows with two or more 1s remain rows. Only their 1 cells are stored:
+// column j owns rowIndices[columnStarts[j]] .. rowIndices[columnStarts[j + 1] - 1], in increasing
+// order of the kept rows.
 struct PackingProblem {
     int rows = 0;
     int columns = 0;
     std::vector<int> columnStarts;  // columns + 1 entries
     std::vector<int> rowIndices;
     std::vector<double> rowUpper;
+    std::vector<double> columnUpper;
+    // The first column with no 1 in any row of the model (kept or not), or -1.
+    int firstEmptyColumn = -1;
 
     int NonZeros() const { return static_cast<int>(rowIndices.size()); }
-    // The first column with no 1 in any row, or -1 when every column has one.
-    int FirstEmptyColumn() const;
 };
 
 // Reads the model once, straight from its rows (a row without storage holds only 0s). A right part

@@ -61,6 +61,8 @@ const SmallCase kSmallCases[] = {
     {"right part 0", {"1100", "1111"}, {0, 5}, {0, 0, 2.5, 2.5}, {0, 0, 5, 0}},
     // A single row and column: the bound is the right part.
     {"single cell", {"1"}, {7}, {7}, {7}},
+    // Rows with a single 1 bound their column; two of them on one column: the smaller right part.
+    {"single-cell rows", {"10", "10", "01", "00"}, {5, 3, 4, 2}, {3, 4}, {3, 4}},
 };
 
 double Sum(const std::vector<double>& values) {
