@@ -49,7 +49,11 @@ struct FileCloser {
 // rest of the lines are dropped, as a stream in its failed state drops them.
 class LpTextFile {
 public:
-    explicit LpTextFile(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {}
+    explicit LpTextFile(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {
+        // Each line is handed over whole and flushed at once, so the stream's own buffer would
+        // only add a copy of every line: without it, a line is one write to the file.
+        if (file_ != nullptr) std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+    }
 
     bool IsOpen() const { return file_ != nullptr; }
 
@@ -186,13 +190,24 @@ void OVMathModel::WriteOutput(int seriesNumber, int experimentNumber) {
         writeLine(PutText(begin, "\n"));
         writeNumberLine("#!CONSTRAINTS ", rows);
 
+        // The cells of the current row as read, then the columns holding a 1 in increasing order.
+        // Reading the whole row first keeps the getter's calls free of any dependence on the
+        // values they return; the columns are then picked without a branch on the values, which
+        // follow no pattern.
+        std::vector<unsigned char> holdsOne(static_cast<std::size_t>(loopColumns));
+        std::vector<int> ones(static_cast<std::size_t>(loopColumns));
         for (int i = 0; i < loopRows; ++i) {
-            out = begin;
-            // Every slot is copied and the position moves only past the terms of cells holding a
-            // 1, which keeps the loop free of a branch on the cell.
+            for (int j = 0; j < loopColumns; ++j)
+                holdsOne[static_cast<std::size_t>(j)] = GetMatrixValue(i, j) != 0;
+            std::size_t count = 0;
             for (int j = 0; j < loopColumns; ++j) {
-                std::memcpy(out, terms.Slot(j), kTermSlot);
-                out += terms.Length(j) * static_cast<std::size_t>(GetMatrixValue(i, j) != 0);
+                ones[count] = j;
+                count += holdsOne[static_cast<std::size_t>(j)];
+            }
+            out = begin;
+            for (std::size_t k = 0; k < count; ++k) {
+                std::memcpy(out, terms.Slot(ones[k]), kTermSlot);
+                out += terms.Length(ones[k]);
             }
             const char* const start = termsStart(out);
             out = PutText(out, " <= ");
