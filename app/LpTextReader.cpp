@@ -142,7 +142,7 @@ bool Parser::ParseLine(const char*& p) {
         case kConstraintsLine: {
             int count = 0;
             if (!Expect(p, "#!CONSTRAINTS ") ||
-                !Number(p, rows_, rows_, "the row count " + std::to_string(rows_) + " of \"#!ROWS\"",
+                !Number(p, rows_, rows_, "the row count of \"#!ROWS " + std::to_string(rows_) + "\"",
                         count))
                 return false;
             // The counts are checked: the model gets its cells, all 0, and its right parts, all 0.
@@ -160,8 +160,8 @@ bool Parser::ParseLine(const char*& p) {
     if (line_ < LastLine()) return Constraint(p, line_ - kConstraintsLine - 1);
     if (line_ == LastLine()) {
         if (p != end_)
-            return Fail(p, "expected an empty last line after the " + std::to_string(rows_) +
-                               " constraint lines of \"#!ROWS\"");
+            return Fail(p, "expected the empty last line (\"#!ROWS " + std::to_string(rows_) +
+                               "\" counts the constraint lines)");
         return true;
     }
     return Fail(p, "expected the end of the file after the empty last line");
@@ -204,9 +204,9 @@ std::string Parser::ExpectedLine(int line) const {
         default: break;
     }
     if (line < LastLine())
-        return "the constraint line of row " + std::to_string(line - kConstraintsLine - 1) + " of " +
-               std::to_string(rows_) + " (\"#!ROWS\")";
-    return "an empty last line";
+        return "the constraint line of row " + std::to_string(line - kConstraintsLine - 1) +
+               " (\"#!ROWS " + std::to_string(rows_) + "\" counts the constraint lines)";
+    return "the empty last line";
 }
 
 bool Parser::Objective(const char*& p) {
