@@ -5,6 +5,14 @@
 #define ORVANTA_TESTS_CAPTUREOUTPUT_H
 
 #include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,11 +52,29 @@ private:
 
     static Saved Redirect(int fd, std::FILE* stream) {
         FlushAll(stream);
-        Saved saved{dup(fd), std::tmpfile()};
+        Saved saved{dup(fd), TempFile()};
         if (saved.savedFd < 0 || saved.file == nullptr) throw std::runtime_error("capture failed");
         dup2(fileno(saved.file), fd);
         return saved;
     }
+
+#ifdef _WIN32
+    // The C runtime's tmpfile() puts its files into the root folder of the current drive (often
+    // not writable), under names that other processes pick too; parallel tests then collide.
+    static std::FILE* TempFile() {
+        const std::filesystem::path folder = std::filesystem::temp_directory_path();
+        const std::string stem = "orvanta-capture-" + std::to_string(_getpid()) + "-";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = (folder / (stem + std::to_string(attempt))).string();
+            const int flags = _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY;
+            const int file = _open(name.c_str(), flags, _S_IREAD | _S_IWRITE);
+            if (file >= 0) return _fdopen(file, "w+b");
+        }
+        return nullptr;
+    }
+#else
+    static std::FILE* TempFile() { return std::tmpfile(); }
+#endif
 
     static std::string Restore(Saved& saved, int fd, std::FILE* stream) {
         FlushAll(stream);
