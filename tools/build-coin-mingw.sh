@@ -8,6 +8,7 @@ set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 PREFIX=${ORVANTA_MINGW_CACHE:-/var/cache/orvanta/mingw-coin}
+case $PREFIX in /*) ;; *) PREFIX=$PWD/$PREFIX ;; esac
 HOST=x86_64-w64-mingw32
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 STAMP=$PREFIX/.complete
