@@ -1,0 +1,610 @@
+// Integer packing problems: time to a proven optimum (or the best objective and bound at a time cap)
+// of CBC's default strategy run directly in this process, of the cbc command line on an MPS file of
+// the same problem (single-threaded and with threads), of CbcModel driven directly with the options
+// that the packing structure suggests, and of the Orvanta facade.
+//
+//   bench_mip [--instance NAME]... [--cap SECONDS] [--runs N] [--methods M,M,...] [--facade]
+//             [--once-at-cap] [--cbc PATH] [--verbose] [--list]
+//
+// --once-at-cap: a method whose first run ends at the cap is not repeated (saves the cap twice).
+//
+// Methods (each one cell of the table line of an instance):
+//   main          CbcMain0 + CbcMain1 with "-solve", as the cbc command line runs it (its default
+//                 strategy: preprocessing, cuts, heuristics), single-threaded, on the loaded matrix.
+//   main+ARG...   the same with extra command-line options: t4 ("-threads 4"), t4d ("-threads 104",
+//                 4 threads, deterministic), inc ("-increment 0.999"), nopre ("-preprocess off"),
+//                 nopresolve ("-presolve off").
+//   cli, cli4, cli4d   the cbc program on an MPS file written here: no threads, "-threads 4",
+//                 "-threads 104". Timed as a whole (process start, MPS read, solve).
+//   model+OPT...  CbcModel with CbcStrategyDefault (the default cut generators and heuristics) and
+//                 options: pre (CglPreProcess through the strategy), inc (cutoff increment 0.999),
+//                 start (floor-and-fill starting incumbent), reduce (drop empty and dominated rows,
+//                 merge duplicate columns before loading), t4 / t4d (4 threads, opportunistic /
+//                 deterministic), fp (feasibility pump and RINS added), elapsed time for the cap.
+//   facade        Orvanta().CalcIntSolution from the filled model (needs the library's solver).
+//
+// The table goes to standard output; while a solve runs, file descriptor 1 is sent to /dev/null
+// (unless --verbose), since the engine prints through C stdio.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CbcHeuristicFPump.hpp"
+#include "CbcHeuristicRINS.hpp"
+#include "CbcModel.hpp"
+#include "CbcSolver.hpp"
+#include "CbcStrategy.hpp"
+#include "CoinPackedMatrix.hpp"
+#include "Instances.h"
+#include "OsiClpSolverInterface.hpp"
+#include "orvanta/Orvanta.h"
+
+// The facade's members are weak references, so that this program links (and runs every other
+// method) while the library has no solver yet; --facade checks that they resolved.
+asm(".weak _ZN7OrvantaC1Ev\n"
+    ".weak _ZN7OrvantaD1Ev\n"
+    ".weak _ZN7Orvanta15CalcIntSolutionER11OVMathModelR13OVIntSolution");
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The packing problem in column-major sparse form: column j holds rows index[start[j] ..
+// start[j+1]-1]; every coefficient is 1, the objective coefficient of every column is 1 (maximize).
+struct Problem {
+    int rows = 0;
+    int columns = 0;
+    std::vector<int> start;
+    std::vector<int> index;
+    std::vector<double> rowUpper;
+};
+
+Problem BuildProblem(OVMathModel& model) {
+    Problem p;
+    p.rows = model.GetNbOfRows();
+    p.columns = model.GetNbOfColumns();
+    p.rowUpper.resize(static_cast<size_t>(p.rows));
+    for (int i = 0; i < p.rows; ++i) p.rowUpper[i] = model.GetRightPartValue(i);
+    p.start.assign(static_cast<size_t>(p.columns) + 1, 0);
+    for (int j = 0; j < p.columns; ++j) {
+        for (int i = 0; i < p.rows; ++i)
+            if (model.m_ppMatrix[i] != nullptr && model.m_ppMatrix[i][j] == 1) p.index.push_back(i);
+        p.start[j + 1] = static_cast<int>(p.index.size());
+    }
+    return p;
+}
+
+// What "reduce" removed, and how to map a reduced solution back.
+struct Reduction {
+    int emptyRows = 0;
+    int dominatedRows = 0;
+    int duplicateColumns = 0;
+    // representative[j]: the column of the reduced problem that carries column j, or -1 when
+    // column j is a duplicate (its value is carried by its representative).
+    std::vector<int> representative;
+};
+
+// Empty rows constrain nothing. Row i is implied by row k when every column of row i is also in row
+// k and b(k) <= b(i); of identical rows with the same right part the first is kept. Identical
+// columns are interchangeable in a packing problem: one variable carries their sum.
+Problem Reduce(const Problem& p, Reduction& r) {
+    std::vector<std::vector<int>> rowColumns(static_cast<size_t>(p.rows));
+    for (int j = 0; j < p.columns; ++j)
+        for (int k = p.start[j]; k < p.start[j + 1]; ++k) rowColumns[p.index[k]].push_back(j);
+    std::vector<char> keepRow(static_cast<size_t>(p.rows), 1);
+    for (int i = 0; i < p.rows; ++i) {
+        const std::vector<int>& mine = rowColumns[i];
+        if (mine.empty()) {
+            keepRow[i] = 0;
+            ++r.emptyRows;
+            continue;
+        }
+        const int first = mine.front();
+        for (int k = p.start[first]; k < p.start[first + 1] && keepRow[i]; ++k) {
+            const int other = p.index[k];
+            if (other == i || !keepRow[other]) continue;
+            const std::vector<int>& theirs = rowColumns[other];
+            if (theirs.size() < mine.size() || p.rowUpper[other] > p.rowUpper[i]) continue;
+            if (theirs.size() == mine.size() && p.rowUpper[other] == p.rowUpper[i] && other > i)
+                continue;
+            if (std::includes(theirs.begin(), theirs.end(), mine.begin(), mine.end())) {
+                keepRow[i] = 0;
+                ++r.dominatedRows;
+            }
+        }
+    }
+    std::vector<int> newRow(static_cast<size_t>(p.rows), -1);
+    Problem q;
+    for (int i = 0; i < p.rows; ++i) {
+        if (!keepRow[i]) continue;
+        newRow[i] = q.rows++;
+        q.rowUpper.push_back(p.rowUpper[i]);
+    }
+    std::map<std::vector<int>, int> seen;
+    r.representative.assign(static_cast<size_t>(p.columns), -1);
+    q.start.push_back(0);
+    for (int j = 0; j < p.columns; ++j) {
+        std::vector<int> column;
+        for (int k = p.start[j]; k < p.start[j + 1]; ++k)
+            if (newRow[p.index[k]] >= 0) column.push_back(newRow[p.index[k]]);
+        // Columns left without rows stay apart: each is unbounded on its own.
+        if (!column.empty() && seen.count(column) != 0) {
+            ++r.duplicateColumns;
+            continue;
+        }
+        if (!column.empty()) seen.emplace(column, q.columns);
+        r.representative[j] = q.columns++;
+        q.index.insert(q.index.end(), column.begin(), column.end());
+        q.start.push_back(static_cast<int>(q.index.size()));
+    }
+    return q;
+}
+
+void Silence(OsiClpSolverInterface& solver) {
+    solver.messageHandler()->setLogLevel(0);
+    solver.getModelPtr()->messageHandler()->setLogLevel(0);
+}
+
+// minimize = true loads "minimize -sum x" (the form written to the MPS file), else "maximize sum x".
+std::unique_ptr<OsiClpSolverInterface> Load(const Problem& p, bool minimize) {
+    auto solver = std::make_unique<OsiClpSolverInterface>();
+    const std::vector<double> elements(p.index.size(), 1.0);
+    std::vector<int> lengths(static_cast<size_t>(p.columns));
+    for (int j = 0; j < p.columns; ++j) lengths[j] = p.start[j + 1] - p.start[j];
+    CoinPackedMatrix matrix(true, p.rows, p.columns, static_cast<CoinBigIndex>(p.index.size()),
+                            elements.data(), p.index.data(), p.start.data(), lengths.data());
+    const std::vector<double> columnLower(static_cast<size_t>(p.columns), 0.0);
+    const std::vector<double> columnUpper(static_cast<size_t>(p.columns), 2147483647.0);
+    const std::vector<double> objective(static_cast<size_t>(p.columns), minimize ? -1.0 : 1.0);
+    const std::vector<double> rowLower(static_cast<size_t>(p.rows), -COIN_DBL_MAX);
+    solver->loadProblem(matrix, columnLower.data(), columnUpper.data(), objective.data(),
+                        rowLower.data(), p.rowUpper.data());
+    solver->setObjSense(minimize ? 1.0 : -1.0);
+    for (int j = 0; j < p.columns; ++j) solver->setInteger(j);
+    Silence(*solver);
+    return solver;
+}
+
+struct Result {
+    bool optimal = false;
+    bool haveSolution = false;
+    double objective = 0;  // of the packing problem (maximize)
+    double bound = 0;      // best bound (maximize sense), when known
+    double seconds = 0;
+    double nodes = -1;
+    std::vector<long> values;  // rounded, one per original column
+    std::string note;
+};
+
+std::vector<long> RoundValues(const double* x, int n) {
+    std::vector<long> v(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) v[j] = std::lround(x[j]);
+    return v;
+}
+
+// ---- CbcMain1 ----
+
+Result RunCbcMain(const Problem& p, double cap, const std::vector<std::string>& extra) {
+    Result r;
+    const Clock::time_point t0 = Clock::now();
+    std::unique_ptr<OsiClpSolverInterface> solver = Load(p, false);
+    CbcModel model(*solver);
+    CbcSolverUsefulData data;
+    CbcMain0(model, data);
+    std::vector<std::string> args = {"bench_mip", "-log", "0", "-slog", "0", "-timeMode", "elapsed",
+                                     "-sec", std::to_string(cap)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back("-solve");
+    args.push_back("-quit");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    CbcMain1(static_cast<int>(argv.size()), argv.data(), model, [](CbcModel*, int) { return 0; },
+             data);
+    r.optimal = model.isProvenOptimal();
+    r.haveSolution = model.bestSolution() != nullptr;
+    if (r.haveSolution) {
+        r.values = RoundValues(model.bestSolution(), p.columns);
+        r.objective = std::accumulate(r.values.begin(), r.values.end(), 0.0);
+    }
+    r.bound = model.getBestPossibleObjValue();
+    r.nodes = model.getNodeCount();
+    r.seconds = SecondsSince(t0);
+    return r;
+}
+
+// ---- the cbc program ----
+
+struct TempDir {
+    TempDir() {
+        char pattern[] = "/tmp/bench_mip.XXXXXX";
+        if (mkdtemp(pattern) != nullptr) path = pattern;
+    }
+    ~TempDir() {
+        if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string path;
+};
+
+double NumberAfter(const std::string& text, const std::string& label, double fallback) {
+    const size_t at = text.find(label);
+    if (at == std::string::npos) return fallback;
+    return std::strtod(text.c_str() + at + label.size(), nullptr);
+}
+
+Result RunCommandLine(const Problem& p, const std::string& mps, const std::string& dir,
+                      const std::string& cbc, double cap, int threads) {
+    Result r;
+    const std::string log = dir + "/cbc.log";
+    const std::string solution = dir + "/cbc.sol";
+    std::remove(solution.c_str());
+    std::ostringstream command;
+    command << cbc << " '" << mps << "' -timeMode elapsed -sec " << cap;
+    if (threads != 0) command << " -threads " << threads;
+    command << " -solve -solu '" << solution << "' -quit > '" << log << "' 2>&1";
+    const Clock::time_point t0 = Clock::now();
+    const int rc = std::system(command.str().c_str());
+    r.seconds = SecondsSince(t0);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string out = text.str();
+    if (rc != 0) r.note = "rc " + std::to_string(rc);
+    r.optimal = out.find("Result - Optimal solution found") != std::string::npos;
+    // The file is "minimize -sum x": objective and bound change sign.
+    r.haveSolution = out.find("Objective value:") != std::string::npos;
+    r.objective = -NumberAfter(out, "Objective value:", 0);
+    r.bound = r.optimal ? r.objective : -NumberAfter(out, "Lower bound:", -r.objective);
+    r.nodes = NumberAfter(out, "Enumerated nodes:", -1);
+    const double own = NumberAfter(out, "(Wallclock seconds):", -1);
+    if (own >= 0) r.note += (r.note.empty() ? "" : " ") + std::string("own ") + std::to_string(own);
+    // Solution file: a header line, then "index name value reduced-cost" for non-zero columns.
+    std::ifstream sol(solution);
+    std::string line;
+    if (r.haveSolution && std::getline(sol, line)) {
+        r.values.assign(static_cast<size_t>(p.columns), 0);
+        int j = 0;
+        std::string name;
+        double value = 0;
+        double cost = 0;
+        while (sol >> j >> name >> value >> cost)
+            if (j >= 0 && j < p.columns) r.values[j] = std::lround(value);
+    }
+    return r;
+}
+
+// ---- CbcModel driven directly ----
+
+struct ModelOptions {
+    bool preprocess = false;
+    bool increment = false;
+    bool start = false;
+    bool reduce = false;
+    bool pump = false;
+    int threads = 0;
+    bool deterministic = false;
+};
+
+// Floor the LP optimum, then raise columns (largest fractional part first, then the rest in column
+// order) by the least room left in their rows. Feasible by construction: all coefficients are 1 and
+// the right parts are integers.
+std::vector<double> FloorAndFill(const Problem& p, const double* lp) {
+    std::vector<double> x(static_cast<size_t>(p.columns));
+    std::vector<double> room(p.rowUpper);
+    std::vector<std::pair<double, int>> order;
+    for (int j = 0; j < p.columns; ++j) {
+        x[j] = std::max(0.0, std::floor(lp[j] + 1e-7));
+        for (int k = p.start[j]; k < p.start[j + 1]; ++k) room[p.index[k]] -= x[j];
+        order.emplace_back(-(lp[j] - x[j]), j);
+    }
+    std::stable_sort(order.begin(), order.end());
+    for (const auto& entry : order) {
+        const int j = entry.second;
+        if (p.start[j] == p.start[j + 1]) continue;
+        double raise = COIN_DBL_MAX;
+        for (int k = p.start[j]; k < p.start[j + 1]; ++k) raise = std::min(raise, room[p.index[k]]);
+        if (raise < 1) continue;
+        x[j] += raise;
+        for (int k = p.start[j]; k < p.start[j + 1]; ++k) room[p.index[k]] -= raise;
+    }
+    return x;
+}
+
+Result RunCbcModel(const Problem& original, double cap, const ModelOptions& o) {
+    Result r;
+    const Clock::time_point t0 = Clock::now();
+    Reduction reduction;
+    const Problem reduced = o.reduce ? Reduce(original, reduction) : Problem();
+    const Problem& p = o.reduce ? reduced : original;
+    std::unique_ptr<OsiClpSolverInterface> solver = Load(p, false);
+    solver->initialSolve();
+    std::vector<double> start;
+    double startObjective = 0;
+    if (o.start && solver->isProvenOptimal()) {
+        start = FloorAndFill(p, solver->getColSolution());
+        startObjective = std::accumulate(start.begin(), start.end(), 0.0);
+    }
+    CbcModel model(*solver);
+    model.setLogLevel(0);
+    model.messageHandler()->setLogLevel(0);
+    Silence(*dynamic_cast<OsiClpSolverInterface*>(model.solver()));
+    CbcStrategyDefault strategy(1, 5, 5);
+    strategy.setupPreProcessing(o.preprocess ? 1 : 0);
+    model.setStrategy(strategy);
+    if (o.pump) {
+        CbcHeuristicFPump pump(model);
+        model.addHeuristic(&pump);
+        CbcHeuristicRINS rins(model);
+        model.addHeuristic(&rins);
+    }
+    model.setUseElapsedTime(true);
+    model.setMaximumSeconds(cap);
+    if (o.increment) model.setCutoffIncrement(0.999);
+    if (o.threads > 0) {
+        model.setNumberThreads(o.threads);
+        model.setThreadMode(o.deterministic ? 1 : 0);
+    }
+    // CbcModel minimizes internally: a maximize objective of v is -v there.
+    if (!start.empty()) model.setBestSolution(start.data(), p.columns, -startObjective, true);
+    model.branchAndBound();
+    r.optimal = model.isProvenOptimal();
+    r.haveSolution = model.bestSolution() != nullptr;
+    if (r.haveSolution) {
+        std::vector<long> v = RoundValues(model.bestSolution(), p.columns);
+        if (o.reduce) {
+            r.values.assign(static_cast<size_t>(original.columns), 0);
+            for (int j = 0; j < original.columns; ++j)
+                if (reduction.representative[j] >= 0) r.values[j] = v[reduction.representative[j]];
+        } else {
+            r.values = v;
+        }
+        r.objective = std::accumulate(r.values.begin(), r.values.end(), 0.0);
+    }
+    r.bound = model.getBestPossibleObjValue();
+    r.nodes = model.getNodeCount();
+    r.seconds = SecondsSince(t0);
+    if (o.start) r.note = "start " + std::to_string(static_cast<long>(startObjective));
+    if (o.reduce)
+        r.note += (r.note.empty() ? "" : " ") + std::string("reduced -") +
+                  std::to_string(reduction.emptyRows) + "e-" +
+                  std::to_string(reduction.dominatedRows) + "d rows -" +
+                  std::to_string(reduction.duplicateColumns) + " cols";
+    return r;
+}
+
+// ---- the facade ----
+
+bool FacadeAvailable() {
+    return dlsym(RTLD_DEFAULT, "_ZN7Orvanta15CalcIntSolutionER11OVMathModelR13OVIntSolution") !=
+           nullptr;
+}
+
+Result RunFacade(OVMathModel& model) {
+    Result r;
+    OVIntSolution solution;
+    const Clock::time_point t0 = Clock::now();
+    Orvanta().CalcIntSolution(model, solution);
+    r.seconds = SecondsSince(t0);
+    r.optimal = solution.m_nStatus == 1;
+    r.haveSolution = solution.m_nNbOfValues == model.GetNbOfColumns();
+    if (r.haveSolution) r.values.assign(solution.m_pValues, solution.m_pValues + solution.m_nNbOfValues);
+    r.objective = solution.m_nObjective;
+    r.bound = r.optimal ? r.objective : NAN;
+    r.note = "status " + std::to_string(solution.m_nStatus);
+    return r;
+}
+
+// ---- output ----
+
+// Sends file descriptor 1 to /dev/null while it lives; the table is written to a saved copy.
+class QuietStdout {
+public:
+    explicit QuietStdout(bool quiet) {
+        if (!quiet) return;
+        std::fflush(stdout);
+        m_saved = dup(1);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            close(null);
+        }
+    }
+    ~QuietStdout() {
+        if (m_saved < 0) return;
+        std::fflush(stdout);
+        dup2(m_saved, 1);
+        close(m_saved);
+    }
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
+
+private:
+    int m_saved = -1;
+};
+
+std::string Fixed(double value, int digits) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", digits, value);
+    return buffer;
+}
+
+// "opt 283 12.31s" or "cap 280<=290 300.0s"; with several runs the times are listed and the cell
+// says whether every run gave the same values.
+std::string Cell(const std::vector<Result>& runs) {
+    std::ostringstream cell;
+    const Result& first = runs.front();
+    bool sameValues = true;
+    bool sameObjective = true;
+    for (const Result& r : runs) {
+        sameValues = sameValues && r.values == first.values;
+        sameObjective = sameObjective && r.objective == first.objective;
+    }
+    cell << (first.optimal ? "opt " : "cap ");
+    if (!first.haveSolution) {
+        cell << "none";
+    } else if (sameObjective) {
+        cell << Fixed(first.objective, 0);
+    } else {
+        for (size_t k = 0; k < runs.size(); ++k)
+            cell << (k ? "/" : "") << Fixed(runs[k].objective, 0);
+    }
+    if (!first.optimal && std::isfinite(first.bound)) cell << "<=" << Fixed(first.bound, 1);
+    cell << " ";
+    for (size_t k = 0; k < runs.size(); ++k) cell << (k ? "/" : "") << Fixed(runs[k].seconds, 2);
+    cell << "s";
+    if (runs.size() > 1) cell << (sameValues ? " same" : " DIFF");
+    if (!first.note.empty()) cell << " (" << first.note << ")";
+    return cell.str();
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::stringstream stream(text);
+    std::string part;
+    while (std::getline(stream, part, separator))
+        if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: bench_mip [--instance NAME]... [--cap SECONDS] [--runs N] "
+                 "[--methods M,M,...] [--facade] [--once-at-cap] [--cbc PATH] [--verbose] "
+                 "[--list]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> names;
+    double cap = 300;
+    int runs = 1;
+    std::vector<std::string> methods = {"main", "cli", "cli4"};
+    bool verbose = false;
+    bool onceAtCap = false;
+    std::string cbc = "cbc";
+    for (int a = 1; a < argc; ++a) {
+        const std::string arg = argv[a];
+        const bool hasValue = a + 1 < argc;
+        if (arg == "--instance" && hasValue) {
+            names.push_back(argv[++a]);
+        } else if (arg == "--cap" && hasValue) {
+            cap = std::atof(argv[++a]);
+        } else if (arg == "--runs" && hasValue) {
+            runs = std::max(1, std::atoi(argv[++a]));
+        } else if (arg == "--methods" && hasValue) {
+            methods = Split(argv[++a], ',');
+        } else if (arg == "--facade") {
+            methods.push_back("facade");
+        } else if (arg == "--cbc" && hasValue) {
+            cbc = argv[++a];
+        } else if (arg == "--once-at-cap") {
+            onceAtCap = true;
+        } else if (arg == "--verbose") {
+            verbose = true;
+        } else if (arg == "--list") {
+            for (const bench::Instance& i : bench::IntegerInstances()) std::printf("%s\n", i.name.c_str());
+            return 0;
+        } else {
+            return Usage();
+        }
+    }
+    std::vector<bench::Instance> instances;
+    try {
+        if (names.empty()) instances = bench::IntegerInstances();
+        for (const std::string& name : names) instances.push_back(bench::FindInstance(name));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    for (const std::string& m : methods) {
+        if (m == "facade" && !FacadeAvailable()) {
+            std::fprintf(stderr, "the library has no CalcIntSolution yet: drop --facade\n");
+            return 2;
+        }
+    }
+
+    TempDir dir;
+    std::printf("# cap %.0f s, %d run(s); cells: status objective[<=bound] seconds\n", cap, runs);
+    std::fflush(stdout);
+    for (const bench::Instance& instance : instances) {
+        OVMathModel model;
+        instance.fill(model);
+        const Problem problem = BuildProblem(model);
+        const std::string mps = dir.path + "/" + instance.name;
+        bool mpsWritten = false;
+        std::string line = instance.name + " (" + std::to_string(problem.rows) + "x" +
+                           std::to_string(problem.columns) + ", " +
+                           std::to_string(problem.index.size()) + " ones)";
+        for (const std::string& method : methods) {
+            std::vector<Result> results;
+            const std::vector<std::string> parts = Split(method, '+');
+            for (int run = 0; run < runs; ++run) {
+                if (onceAtCap && run == 1 && !results.front().optimal) break;
+                QuietStdout quiet(!verbose);
+                if (parts[0] == "main") {
+                    std::vector<std::string> extra;
+                    for (size_t k = 1; k < parts.size(); ++k) {
+                        if (parts[k] == "t4") extra.insert(extra.end(), {"-threads", "4"});
+                        if (parts[k] == "t4d") extra.insert(extra.end(), {"-threads", "104"});
+                        if (parts[k] == "inc") extra.insert(extra.end(), {"-increment", "0.999"});
+                        if (parts[k] == "nopre") extra.insert(extra.end(), {"-preprocess", "off"});
+                        if (parts[k] == "nopresolve")
+                            extra.insert(extra.end(), {"-presolve", "off"});
+                    }
+                    results.push_back(RunCbcMain(problem, cap, extra));
+                } else if (method == "cli" || method == "cli4" || method == "cli4d") {
+                    if (!mpsWritten) {
+                        Load(problem, true)->writeMps(mps.c_str(), "mps", 1.0);
+                        mpsWritten = true;
+                    }
+                    const int threads = method == "cli" ? 0 : method == "cli4" ? 4 : 104;
+                    results.push_back(
+                        RunCommandLine(problem, mps + ".mps", dir.path, cbc, cap, threads));
+                } else if (parts[0] == "model") {
+                    ModelOptions o;
+                    for (size_t k = 1; k < parts.size(); ++k) {
+                        o.preprocess = o.preprocess || parts[k] == "pre";
+                        o.increment = o.increment || parts[k] == "inc";
+                        o.start = o.start || parts[k] == "start";
+                        o.reduce = o.reduce || parts[k] == "reduce";
+                        o.pump = o.pump || parts[k] == "fp";
+                        if (parts[k] == "t4" || parts[k] == "t4d") o.threads = 4;
+                        if (parts[k] == "t8d") o.threads = 8;
+                        o.deterministic = o.deterministic || parts[k] == "t4d" || parts[k] == "t8d";
+                    }
+                    results.push_back(RunCbcModel(problem, cap, o));
+                } else if (method == "facade") {
+                    results.push_back(RunFacade(model));
+                } else {
+                    std::fprintf(stderr, "unknown method %s\n", method.c_str());
+                    return 2;
+                }
+            }
+            line += " | " + method + ": " + Cell(results);
+        }
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+    return 0;
+}
