@@ -4,14 +4,20 @@
 #ifndef ORVANTA_TESTS_CAPTUREOUTPUT_H
 #define ORVANTA_TESTS_CAPTUREOUTPUT_H
 
-#include <unistd.h>
 #ifdef _WIN32
+// dup, dup2, close and fileno come from io.h there (MSVC has no unistd.h).
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#ifndef STDOUT_FILENO
+#define STDOUT_FILENO 1
+#define STDERR_FILENO 2
+#endif
+#else
+#include <unistd.h>
 #endif
 
 #include <cstdio>
