@@ -130,6 +130,65 @@ private:
     std::vector<unsigned char> lengths_;
 };
 
+// Reads a row cell by cell and puts the terms of its cells holding a 1. The whole row is read
+// first, so that the getter's calls do not wait on the values they return; the columns holding a
+// 1 are then picked without a branch on the values, which follow no pattern.
+class RowReader {
+public:
+    explicit RowReader(int columns)
+        : columns_(columns), holdsOne_(static_cast<std::size_t>(columns)), ones_(static_cast<std::size_t>(columns)) {}
+
+    // Returns the end of the terms put at out.
+    char* PutTerms(OVMathModel& model, int row, const ColumnTerms& terms, char* out) {
+        unsigned char* const holdsOne = holdsOne_.data();
+        for (int j = 0; j < columns_; ++j) holdsOne[j] = model.GetMatrixValue(row, j) != 0;
+        int* const ones = ones_.data();
+        std::size_t count = 0;
+        for (int j = 0; j < columns_; ++j) {
+            ones[count] = j;
+            count += holdsOne[j];
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            std::memcpy(out, terms.Slot(ones[k]), kTermSlot);
+            out += terms.Length(ones[k]);
+        }
+        return out;
+    }
+
+private:
+    int columns_;
+    std::vector<unsigned char> holdsOne_;
+    std::vector<int> ones_;
+};
+
+// Formats each line into one reused buffer and hands it to the file whole. The buffer starts with
+// room for the header and grows once, to the longest line the model can have.
+class LineWriter {
+public:
+    explicit LineWriter(LpTextFile& file) : file_(file), buffer_(kLineReserve) {}
+
+    void Fit(int columns) { buffer_.resize(static_cast<std::size_t>(columns) * kTermSlot + kLineReserve); }
+    char* Begin() { return buffer_.data(); }
+    void Write(const char* start, const char* end) {
+        file_.WriteLine(start, static_cast<std::size_t>(end - start));
+    }
+    void Text(const char* text) { Write(Begin(), PutText(Begin(), text)); }
+    void Number(const char* text, int value) {
+        char* out = PutNumber(PutText(Begin(), text), value);
+        *out++ = '\n';
+        Write(Begin(), out);
+    }
+    // A line of terms is built as " + yA + yB ..." and written from past the first joint; a line
+    // without terms starts with the blank of its " <= " or " -> max;".
+    const char* TermsStart(const char* end) {
+        return end == Begin() ? Begin() : Begin() + kTermJointLength;
+    }
+
+private:
+    LpTextFile& file_;
+    std::vector<char> buffer_;
+};
+
 }  // namespace
 
 void OVMathModel::WriteOutput(int seriesNumber, int experimentNumber) {
@@ -141,39 +200,26 @@ void OVMathModel::WriteOutput(int seriesNumber, int experimentNumber) {
         LpTextFile file(LpTextPath(seriesNumber, experimentNumber));
         if (!file.IsOpen()) return;
 
+        LineWriter line(file);
+        line.Text("# LP Problem\n");
+        line.Text("#==============================\n");
+        line.Number("# Series ", seriesNumber);
+        line.Number("# Experiment ", experimentNumber);
+        line.Text("#==============================\n");
+        line.Text("\n");
+
         const int rows = GetNbOfRows();
         const int columns = GetNbOfColumns();
         const int loopRows = std::max(rows, 0);
         const int loopColumns = std::max(columns, 0);
-
         const ColumnTerms terms(loopColumns);
-        std::vector<char> buffer(static_cast<std::size_t>(loopColumns) * kTermSlot + kLineReserve);
-        char* const begin = buffer.data();
-        const auto writeLine = [&file, begin](const char* end) {
-            file.WriteLine(begin, static_cast<std::size_t>(end - begin));
-        };
-        const auto writeNumberLine = [&writeLine, begin](const char* text, int value) {
-            char* out = PutNumber(PutText(begin, text), value);
-            *out++ = '\n';
-            writeLine(out);
-        };
+        line.Fit(loopColumns);
+        char* const begin = line.Begin();
 
-        writeLine(PutText(begin, "# LP Problem\n"));
-        writeLine(PutText(begin, "#==============================\n"));
-        writeNumberLine("# Series ", seriesNumber);
-        writeNumberLine("# Experiment ", experimentNumber);
-        writeLine(PutText(begin, "#==============================\n"));
-        writeLine(PutText(begin, "\n"));
-        writeNumberLine("#!ROWS ", rows);
-        writeNumberLine("#!COLUMNS ", columns);
-        writeLine(PutText(begin, "\n"));
-        writeLine(PutText(begin, "#!OBJECTIVE \n"));
-
-        // A line of terms is built as " + yA + yB ..." and written from past the first joint; a
-        // line without terms starts with the blank of its " <= " or " -> max;".
-        const auto termsStart = [begin](const char* end) {
-            return end == begin ? begin : begin + kTermJointLength;
-        };
+        line.Number("#!ROWS ", rows);
+        line.Number("#!COLUMNS ", columns);
+        line.Text("\n");
+        line.Text("#!OBJECTIVE \n");
 
         // The objective names every column. Without columns it keeps only " -> max;", the same
         // shape as a constraint without terms.
@@ -182,41 +228,21 @@ void OVMathModel::WriteOutput(int seriesNumber, int experimentNumber) {
             std::memcpy(out, terms.Slot(j), kTermSlot);
             out += terms.Length(j);
         }
-        {
-            const char* const start = termsStart(out);
-            out = PutText(out, " -> max;\n");
-            file.WriteLine(start, static_cast<std::size_t>(out - start));
-        }
-        writeLine(PutText(begin, "\n"));
-        writeNumberLine("#!CONSTRAINTS ", rows);
+        const char* start = line.TermsStart(out);
+        line.Write(start, PutText(out, " -> max;\n"));
+        line.Text("\n");
+        line.Number("#!CONSTRAINTS ", rows);
 
-        // The cells of the current row as read, then the columns holding a 1 in increasing order.
-        // Reading the whole row first keeps the getter's calls free of any dependence on the
-        // values they return; the columns are then picked without a branch on the values, which
-        // follow no pattern.
-        std::vector<unsigned char> holdsOne(static_cast<std::size_t>(loopColumns));
-        std::vector<int> ones(static_cast<std::size_t>(loopColumns));
+        RowReader reader(loopColumns);
         for (int i = 0; i < loopRows; ++i) {
-            for (int j = 0; j < loopColumns; ++j)
-                holdsOne[static_cast<std::size_t>(j)] = GetMatrixValue(i, j) != 0;
-            std::size_t count = 0;
-            for (int j = 0; j < loopColumns; ++j) {
-                ones[count] = j;
-                count += holdsOne[static_cast<std::size_t>(j)];
-            }
-            out = begin;
-            for (std::size_t k = 0; k < count; ++k) {
-                std::memcpy(out, terms.Slot(ones[k]), kTermSlot);
-                out += terms.Length(ones[k]);
-            }
-            const char* const start = termsStart(out);
-            out = PutText(out, " <= ");
-            out = PutNumber(out, GetRightPartValue(i));
+            out = reader.PutTerms(*this, i, terms, begin);
+            start = line.TermsStart(out);
+            out = PutNumber(PutText(out, " <= "), GetRightPartValue(i));
             *out++ = ';';
             *out++ = '\n';
-            file.WriteLine(start, static_cast<std::size_t>(out - start));
+            line.Write(start, out);
         }
-        writeLine(PutText(begin, "\n"));
+        line.Text("\n");
     } catch (const std::exception& exception) {
         // The file was closed when its owner went out of scope, before this line is written.
         std::cerr << kMessagePrefix << "Exception caught: " << exception.what() << std::endl;
