@@ -104,7 +104,7 @@ struct RoundTripCase {
 };
 
 void PrintTo(const RoundTripCase& c, std::ostream* os) {
-    *os << c.rows << "x" << c.columns << " density " << c.density << "/1000";
+    *os << c.rows << "x" << c.columns << "-d" << c.density;
 }
 
 // A seeded random model; right parts from 1 to INT_MAX, the largest one included.

@@ -1,0 +1,61 @@
+// libFuzzer target for the LP text reader of orvanta-solve (built and run by tools/fuzz-reader.sh).
+//
+// Beyond not crashing, two properties are checked on every input: a refused text names a place
+// inside it and says what was expected there; an accepted text is exactly the text of the model
+// it gave, with its own line end, so the reader accepts no second spelling of any model.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "LpTextReader.h"
+#include "orvanta/OVMathModel.h"
+
+namespace {
+
+// The LP text of a model, built from the format's rules here rather than by the library's writer,
+// which writes only to a file.
+std::string LpText(OVMathModel& model, int series, int experiment, const std::string& end) {
+    const int rows = model.GetNbOfRows();
+    const int columns = model.GetNbOfColumns();
+    const std::string rule = "#==============================";
+    std::string text = "# LP Problem" + end + rule + end + "# Series " + std::to_string(series) + end +
+                       "# Experiment " + std::to_string(experiment) + end + rule + end + end +
+                       "#!ROWS " + std::to_string(rows) + end + "#!COLUMNS " +
+                       std::to_string(columns) + end + end + "#!OBJECTIVE " + end;
+    for (int j = 0; j < columns; ++j) text += (j == 0 ? "y" : " + y") + std::to_string(j);
+    text += " -> max;" + end + end + "#!CONSTRAINTS " + std::to_string(rows) + end;
+    for (int i = 0; i < rows; ++i) {
+        bool first = true;
+        for (int j = 0; j < columns; ++j) {
+            if (model.GetMatrixValue(i, j) == 0) continue;
+            text += (first ? "y" : " + y") + std::to_string(j);
+            first = false;
+        }
+        text += " <= " + std::to_string(model.GetRightPartValue(i)) + ";" + end;
+    }
+    return text + end;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    OVMathModel model;
+    orvanta_app::LpTextReader reader;
+    if (!reader.ReadText(text, model)) {
+        const orvanta_app::LpTextError& error = reader.Error();
+        const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+        if (error.line < 1 || static_cast<std::size_t>(error.line) > lines + 2 || error.column < 1 ||
+            static_cast<std::size_t>(error.column) > size + 1 || error.message.rfind("expected ", 0) != 0 ||
+            model.GetNbOfRows() != 0)
+            std::abort();
+        return 0;
+    }
+    const std::size_t firstEnd = text.find('\n');
+    const std::string end = firstEnd != 0 && text[firstEnd - 1] == '\r' ? "\r\n" : "\n";
+    if (LpText(model, reader.SeriesNumber(), reader.ExperimentNumber(), end) != text) std::abort();
+    return 0;
+}
