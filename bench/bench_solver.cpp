@@ -136,6 +136,8 @@ double TimeBarrierInChild(const Sparse& sparse, unsigned limitSeconds) {
     if (child == 0) {
         close(channel[0]);
         alarm(limitSeconds);
+        // CLP's crossover prints before it aborts; that line is not part of the table.
+        if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(1);
         const double seconds = Seconds([&] { ClpFloor(sparse, Algorithm::kBarrier); });
         if (write(channel[1], &seconds, sizeof seconds) != static_cast<ssize_t>(sizeof seconds)) _exit(1);
         _exit(0);
@@ -154,7 +156,7 @@ std::string BarrierText(double seconds) {
     if (seconds == -1) return "abort";
     if (seconds == -2) return "timeout";
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", seconds * 1e3);
+    std::snprintf(text, sizeof text, "%.3f", seconds * 1e3);
     return text;
 }
 
@@ -188,10 +190,14 @@ bool Selected(const Options& options, const std::string& name) {
 std::vector<double> Race(const std::vector<std::function<void()>>& candidates, double budget) {
     std::vector<double> best(candidates.size(), std::numeric_limits<double>::infinity());
     const Clock::time_point start = Clock::now();
+    // At least two rounds, the second in the reverse order, so that no candidate alone pays for
+    // the first touch of the memory that all of them use.
     for (int round = 0; round < 200; ++round) {
-        for (size_t c = 0; c < candidates.size(); ++c)
+        for (size_t k = 0; k < candidates.size(); ++k) {
+            const size_t c = round % 2 == 0 ? k : candidates.size() - 1 - k;
             best[c] = std::min(best[c], Seconds(candidates[c]));
-        if (std::chrono::duration<double>(Clock::now() - start).count() > budget) break;
+        }
+        if (round >= 1 && std::chrono::duration<double>(Clock::now() - start).count() > budget) break;
     }
     return best;
 }
@@ -226,7 +232,7 @@ void RunFloat(const Options& options) {
         double floor = std::min(t[1], t[2]);
         if (!std::isnan(t[3])) floor = std::min(floor, t[3]);
         if (barrier > 0) floor = std::min(floor, barrier);
-        std::printf("%-18s %10.2f %10.2f %10.2f %12.2f %10s %8.3f  %.6f | %.6f\n",
+        std::printf("%-18s %10.3f %10.3f %10.3f %12.3f %10s %8.3f  %.6f | %.6f\n",
                     instance.name.c_str(), t[0] * 1e3, t[1] * 1e3, t[2] * 1e3, t[3] * 1e3,
                     BarrierText(barrier).c_str(), t[0] / floor, facadeObjective, floorObjective);
         std::fflush(stdout);
@@ -255,7 +261,7 @@ void RunInt(const Options& options) {
             [&] { floorObjective = CbcFloor(sparse, &proven); },
         };
         const std::vector<double> t = Race(candidates, options.seconds);
-        std::printf("%-18s %10.2f %10.2f %8.3f  %d (%d) | %.0f (%s)\n", instance.name.c_str(),
+        std::printf("%-18s %10.3f %10.3f %8.3f  %d (%d) | %.0f (%s)\n", instance.name.c_str(),
                     t[0] * 1e3, t[1] * 1e3, t[0] / t[1], facadeObjective, facadeStatus,
                     floorObjective, proven ? "proven" : "not proven");
         std::fflush(stdout);
@@ -273,7 +279,7 @@ void RunBuild(const Options& options) {
         const std::vector<double> t = Race(
             {[&] { nonZeros = orvanta_solver::BuildPackingProblem(model).NonZeros(); }},
             options.seconds);
-        std::printf("%-18s %10.2f ms  %lld non-zeros\n", instance.name.c_str(), t[0] * 1e3,
+        std::printf("%-18s %10.3f ms  %lld non-zeros\n", instance.name.c_str(), t[0] * 1e3,
                     nonZeros);
         std::fflush(stdout);
     }

@@ -1,4 +1,5 @@
 // The continuous variant on CLP.
+#include <ClpPlusMinusOneMatrix.hpp>
 #include <ClpSimplex.hpp>
 #include <CoinError.hpp>
 
@@ -17,28 +18,49 @@ EngineResult SolveContinuous(const PackingProblem& problem) {
     if (empty >= 0)
         throw SolverError("continuous packing problem unbounded: column " + std::to_string(empty) +
                           " has no 1 in any row");
+
+    // A column in no kept row is held only by its bound (finite: the column has a 1 somewhere, so
+    // in a single-cell row) and takes it at the optimum. Only the other columns go to the engine:
+    // the simplex would spend an iteration on each of them, its presolve far more on the rest.
     EngineResult result;
-    // Without rows left (every row held a single 1 or none) the bounds are the optimum; CLP refuses
-    // a problem without rows.
-    if (problem.rows == 0) {
+    result.values = problem.columnUpper;
+    std::vector<int> engineColumns;
+    std::vector<int> starts{0};
+    for (int j = 0; j < problem.columns; ++j) {
+        const int end = problem.columnStarts[static_cast<size_t>(j) + 1];
+        if (end == problem.columnStarts[static_cast<size_t>(j)]) continue;
+        engineColumns.push_back(j);
+        starts.push_back(end);
+    }
+    const int count = static_cast<int>(engineColumns.size());
+    if (count == 0) {
         result.status = SolveStatus::kOptimal;
-        result.values = problem.columnUpper;
         return result;
     }
+    std::vector<double> upper(static_cast<size_t>(count)), objective(static_cast<size_t>(count), 1.0);
+    for (int k = 0; k < count; ++k)
+        upper[static_cast<size_t>(k)] = problem.columnUpper[static_cast<size_t>(engineColumns[static_cast<size_t>(k)])];
+
     try {
         SilentHandler silent;  // outlives the engine object, which only borrows it
         ClpSimplex simplex;
         simplex.passInMessageHandler(&silent);
         simplex.setLogLevel(0);
-
-        const std::vector<double> ones(static_cast<size_t>(problem.NonZeros()), 1.0);
-        const std::vector<double> objective(static_cast<size_t>(problem.columns), 1.0);
-        // Lower bounds 0 and rows (-infinity, b] are the loader's defaults for null.
-        simplex.loadProblem(problem.columns, problem.rows, problem.columnStarts.data(),
-                            problem.rowIndices.data(), ones.data(), nullptr,
-                            problem.columnUpper.data(),
-                            objective.data(), nullptr, problem.rowUpper.data());
+        // Every element is +1, so the matrix needs no element array, and the engine's products
+        // with it are additions (measured 3% to 15% faster than the general packed matrix on the
+        // dense and sensor instances). The negative part of column k starts where the next
+        // column's positive part does, so it is empty.
+        const ClpPlusMinusOneMatrix matrix(problem.rows, count, true, problem.rowIndices.data(),
+                                           starts.data(), starts.data() + 1);
+        // Null lower bounds are 0, null row lower bounds -infinity.
+        simplex.loadProblem(matrix, nullptr, upper.data(), objective.data(), nullptr,
+                            problem.rowUpper.data());
         simplex.setOptimizationDirection(-1.0);
+        // x = 0 is feasible, so the primal simplex starts from a feasible basis. Measured against
+        // dual(), initialSolve() (default presolve) and barrier() on every bench family: primal on
+        // the matrix as loaded is the fastest or within noise of dual; presolve costs 1.5x to 80x
+        // (the single-cell rows it would remove are already bounds), barrier is slowest everywhere
+        // and its crossover aborts the process on some sensor models.
         simplex.primal();
 
         result.status = MapEngineStatus(Engine::kClp, simplex.status(), simplex.secondaryStatus());
@@ -46,7 +68,8 @@ EngineResult SolveContinuous(const PackingProblem& problem) {
             throw SolverError(std::string("continuous packing problem: the solve ended ") +
                               StatusName(result.status) + ", no optimal solution to read");
         const double* values = simplex.primalColumnSolution();
-        result.values.assign(values, values + problem.columns);
+        for (int k = 0; k < count; ++k)
+            result.values[static_cast<size_t>(engineColumns[static_cast<size_t>(k)])] = values[k];
         return result;
     } catch (const CoinError& error) {
         throw SolverError("CLP: " + error.className() + "::" + error.methodName() + ": " +
