@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,6 +46,13 @@ const std::string kWorkedExample =
 std::string WithCrLf(const std::string& text) {
     std::string result;
     for (char c : text) result += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return result;
+}
+
+std::string WithoutCr(const std::string& text) {
+    std::string result;
+    for (char c : text)
+        if (c != '\r') result += c;
     return result;
 }
 
@@ -144,14 +152,17 @@ TEST_P(LpTextReaderRoundTrip, ReadsBackWhatTheWriterWrote) {
     EXPECT_EQ(c.series, reader.SeriesNumber());
     EXPECT_EQ(c.experiment, reader.ExperimentNumber());
 
-    const std::string crlf = WithCrLf(ReadBytes(file));
-    OVMathModel fromText;
-    ASSERT_TRUE(reader.ReadText(crlf, fromText)) << reader.ErrorLine("crlf");
-    ExpectSameModel(written, fromText);
-    WriteBytes(file, crlf);
-    OVMathModel fromFile;
-    ASSERT_TRUE(reader.ReadFile(file.string(), fromFile)) << reader.ErrorLine(file.string());
-    ExpectSameModel(written, fromFile);
+    // The file carries the platform's line end; both are read, from memory and from a file.
+    const std::string lf = WithoutCr(ReadBytes(file));
+    for (const std::string& text : {lf, WithCrLf(lf)}) {
+        OVMathModel fromText;
+        ASSERT_TRUE(reader.ReadText(text, fromText)) << reader.ErrorLine("text");
+        ExpectSameModel(written, fromText);
+        WriteBytes("copy.LP", text);
+        OVMathModel fromFile;
+        ASSERT_TRUE(reader.ReadFile("copy.LP", fromFile)) << reader.ErrorLine("copy.LP");
+        ExpectSameModel(written, fromFile);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
