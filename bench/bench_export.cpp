@@ -28,7 +28,8 @@ class BenchDir {
 public:
     BenchDir() : previous_(fs::current_path()) {
         std::random_device seed;
-        path_ = fs::temp_directory_path() / ("orvanta-bench-" + std::to_string(seed()) + std::to_string(seed()));
+        const std::string name = "orvanta-bench-" + std::to_string(seed()) + std::to_string(seed());
+        path_ = fs::temp_directory_path() / name;
         if (!fs::create_directory(path_)) throw std::runtime_error("temporary directory exists");
         fs::create_directory(path_ / "output");
         fs::current_path(path_);
@@ -106,7 +107,8 @@ struct FileCloser {
 };
 
 void Finish(benchmark::State& state, const Subject& subject) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(subject.bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(subject.bytes));
 }
 
 void WriteOutput(benchmark::State& state, Subject& subject, int series) {
@@ -140,8 +142,9 @@ void OfstreamLines(benchmark::State& state, const Subject& subject, int series) 
 
 // The same two writers with the file replaced by the null device: what remains is the cost of
 // making the bytes and of the calls that hand them over, without the disk.
-void WithNullDevice(benchmark::State& state, void (*run)(benchmark::State&, Subject&, int), int series,
-                    const char* experiment) {
+using Run = void (*)(benchmark::State&, Subject&, int);
+
+void WithNullDevice(benchmark::State& state, Run run, int series, const char* experiment) {
     const fs::path name = "output/WSN_0" + std::to_string(series) + "_" + experiment + ".LP";
     fs::remove(name);
     fs::create_symlink("/dev/null", name);
@@ -150,7 +153,9 @@ void WithNullDevice(benchmark::State& state, void (*run)(benchmark::State&, Subj
 }
 
 void BM_Dense5000_WriteOutput(benchmark::State& state) { WriteOutput(state, Dense(), 1); }
-void BM_Dense5000_WriteOutputToNull(benchmark::State& state) { WithNullDevice(state, WriteOutput, 1, "000"); }
+void BM_Dense5000_WriteOutputToNull(benchmark::State& state) {
+    WithNullDevice(state, WriteOutput, 1, "000");
+}
 void BM_Dense5000_FwriteSameBytesToNull(benchmark::State& state) {
     WithNullDevice(state, FwriteLines, 1, "001");
 }

@@ -69,10 +69,11 @@ private:
     bool failed_ = false;
 };
 
+std::size_t ToSize(int count) { return static_cast<std::size_t>(count); }
+
+// Puts the text without its terminating null: lines are counted pieces, not C strings.
 char* PutText(char* out, const char* text) {
-    const std::size_t size = std::strlen(text);
-    std::memcpy(out, text, size);
-    return out + size;
+    return std::copy(text, text + std::char_traits<char>::length(text), out);
 }
 
 // The caller leaves kMaxIntChars bytes of room at out.
@@ -114,16 +115,16 @@ bool IsInRange(const char* what, int number, int last) {
 class ColumnTerms {
 public:
     explicit ColumnTerms(int columns)
-        : slots_(static_cast<std::size_t>(columns) * kTermSlot), lengths_(static_cast<std::size_t>(columns)) {
+        : slots_(ToSize(columns) * kTermSlot), lengths_(ToSize(columns)) {
         for (int j = 0; j < columns; ++j) {
-            char* const slot = &slots_[static_cast<std::size_t>(j) * kTermSlot];
+            char* const slot = &slots_[ToSize(j) * kTermSlot];
             char* const end = PutNumber(PutText(slot, " + y"), j);
-            lengths_[static_cast<std::size_t>(j)] = static_cast<unsigned char>(end - slot);
+            lengths_[ToSize(j)] = static_cast<unsigned char>(end - slot);
         }
     }
 
-    const char* Slot(int column) const { return &slots_[static_cast<std::size_t>(column) * kTermSlot]; }
-    std::size_t Length(int column) const { return lengths_[static_cast<std::size_t>(column)]; }
+    const char* Slot(int column) const { return &slots_[ToSize(column) * kTermSlot]; }
+    std::size_t Length(int column) const { return lengths_[ToSize(column)]; }
 
 private:
     std::vector<char> slots_;
@@ -136,7 +137,7 @@ private:
 class RowReader {
 public:
     explicit RowReader(int columns)
-        : columns_(columns), holdsOne_(static_cast<std::size_t>(columns)), ones_(static_cast<std::size_t>(columns)) {}
+        : columns_(columns), holdsOne_(ToSize(columns)), ones_(ToSize(columns)) {}
 
     // Returns the end of the terms put at out.
     char* PutTerms(OVMathModel& model, int row, const ColumnTerms& terms, char* out) {
@@ -167,7 +168,7 @@ class LineWriter {
 public:
     explicit LineWriter(LpTextFile& file) : file_(file), buffer_(kLineReserve) {}
 
-    void Fit(int columns) { buffer_.resize(static_cast<std::size_t>(columns) * kTermSlot + kLineReserve); }
+    void Fit(int columns) { buffer_.resize(ToSize(columns) * kTermSlot + kLineReserve); }
     char* Begin() { return buffer_.data(); }
     void Write(const char* start, const char* end) {
         file_.WriteLine(start, static_cast<std::size_t>(end - start));
@@ -196,7 +197,7 @@ void OVMathModel::WriteOutput(int seriesNumber, int experimentNumber) {
         if (!IsInRange("series", seriesNumber, kMaxSeries)) return;
         if (!IsInRange("experiment", experimentNumber, kMaxExperiment)) return;
 
-        // Opened before the model is read: a file that cannot be opened is silent and costs nothing.
+        // Opened before the model is read: a file that cannot be opened is silent, costs nothing.
         LpTextFile file(LpTextPath(seriesNumber, experimentNumber));
         if (!file.IsOpen()) return;
 

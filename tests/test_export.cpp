@@ -45,7 +45,8 @@ std::string ReadText(const fs::path& path) { return Read(path, std::ios::in); }
 
 std::set<std::string> OutputFolderNames() {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator("output")) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator("output"))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -65,7 +66,8 @@ std::string FromObjective(const std::string& text) {
 }
 
 void SetRow(OVMathModel& model, int row, std::vector<int> cells, int rightPart) {
-    for (size_t j = 0; j < cells.size(); ++j) model.SetMatrixValue(row, static_cast<int>(j), cells[j]);
+    for (size_t j = 0; j < cells.size(); ++j)
+        model.SetMatrixValue(row, static_cast<int>(j), cells[j]);
     if (rightPart != 0) model.SetRightPartValue(row, rightPart);
 }
 
@@ -154,12 +156,15 @@ TEST_F(LpTextExport, WritesTheTestModel) {
     EXPECT_EQ(lines[12], "#!CONSTRAINTS 1000");
 
     // Built from the test model's rule: the diagonal, and the cells where (j mod 4) + i = 1.
+    const auto addTerm = [](std::string& line, int j) {
+        line += (line.empty() ? "y" : " + y") + std::to_string(j);
+    };
     std::string objective;
     std::string row[2];
     for (int j = 0; j < 1000; ++j) {
-        objective += (j == 0 ? "y" : " + y") + std::to_string(j);
+        addTerm(objective, j);
         for (int i = 0; i < 2; ++i)
-            if (j == i || j % 4 + i == 1) row[i] += (row[i].empty() ? "y" : " + y") + std::to_string(j);
+            if (j == i || j % 4 + i == 1) addTerm(row[i], j);
     }
     EXPECT_EQ(lines[10], objective + " -> max;");
     EXPECT_EQ(lines[13], row[0] + " <= 10;");

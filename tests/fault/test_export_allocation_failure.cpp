@@ -66,7 +66,8 @@ TEST(AllocationFailure, WriteOutputReportsAndKeepsWholeLines) {
             EXPECT_GT(k, 1);
             break;
         }
-        EXPECT_EQ(output.Stderr(), "OVMathModel::WriteOutput(): Exception caught: std::bad_alloc\n");
+        EXPECT_EQ(output.Stderr(),
+                  "OVMathModel::WriteOutput(): Exception caught: std::bad_alloc\n");
         if (std::filesystem::exists(file)) {
             const std::string written = ReadText(file);
             EXPECT_EQ(full.compare(0, written.size(), written), 0) << written;

@@ -32,7 +32,7 @@ private:
         std::mt19937_64 random(seed());
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::filesystem::path candidate = base / ("orvanta-test-" + std::to_string(random()));
-            // create_directory reports false when the name is taken, so the directory is ours alone.
+            // create_directory answers false when the name is taken: the directory is ours alone.
             if (std::filesystem::create_directory(candidate)) return candidate;
         }
         throw std::runtime_error("no fresh temporary directory");
