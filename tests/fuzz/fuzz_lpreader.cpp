@@ -3,7 +3,6 @@
 // Beyond not crashing, two properties are checked on every input: a refused text names a place
 // inside it and says what was expected there; an accepted text is exactly the text of the model
 // it gave, with its own line end, so the reader accepts no second spelling of any model.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,6 +38,21 @@ std::string LpText(OVMathModel& model, int series, int experiment, const std::st
     return text + end;
 }
 
+// The line exists (or is the one right after the last line end) and the column lies within it or
+// just past its last byte, and the message says what was expected.
+bool NamesAPlaceInside(std::string_view text, const orvanta_app::LpTextError& error) {
+    if (error.line < 1 || error.column < 1 || error.message.rfind("expected ", 0) != 0) return false;
+    std::size_t start = 0;
+    for (int line = 1; line < error.line; ++line) {
+        const std::size_t newline = text.find('\n', start);
+        if (newline == std::string_view::npos) return false;
+        start = newline + 1;
+    }
+    const std::size_t newline = text.find('\n', start);
+    const std::size_t length = (newline == std::string_view::npos ? text.size() : newline) - start;
+    return static_cast<std::size_t>(error.column) <= length + 1;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -46,12 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     OVMathModel model;
     orvanta_app::LpTextReader reader;
     if (!reader.ReadText(text, model)) {
-        const orvanta_app::LpTextError& error = reader.Error();
-        const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-        if (error.line < 1 || static_cast<std::size_t>(error.line) > lines + 2 || error.column < 1 ||
-            static_cast<std::size_t>(error.column) > size + 1 || error.message.rfind("expected ", 0) != 0 ||
-            model.GetNbOfRows() != 0)
-            std::abort();
+        if (!NamesAPlaceInside(text, reader.Error()) || model.GetNbOfRows() != 0) std::abort();
         return 0;
     }
     const std::size_t firstEnd = text.find('\n');
