@@ -127,6 +127,9 @@ EngineResult SolveInteger(const PackingProblem& problem) {
         solver.setObjSense(-1.0);
         for (int j = 0; j < problem.columns; ++j) solver.setInteger(j);
 
+        // The root relaxation without CLP's presolve: with it, it takes 4.2 s instead of 0.08 s
+        // on the dense 1000 x 1000 instance.
+        solver.setHintParam(OsiDoPresolveInInitial, false, OsiHintDo);
         solver.initialSolve();
 
         // The search runs on a reduced copy that the preprocessor owns; postProcess carries the
