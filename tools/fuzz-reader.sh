@@ -28,8 +28,10 @@ clang++ -std=c++17 -O1 -g -fno-omit-frame-pointer \
   -o "$build/fuzz_lpreader"
 
 # A valid header may ask for 5000 x 5000 cells (100 MB) before the lines prove it wrong; the
-# memory limit leaves room for that under the sanitizers.
+# memory limit leaves room for that under the sanitizers. No single block may exceed 16 MB: the
+# model's largest is a row table of 5000 entries, so a bigger one is an allocation by a count
+# that was not checked.
 "$build/fuzz_lpreader" \
-  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=16 \
   -dict=tests/fuzz/lpreader.dict -artifact_prefix="$build/artifacts/" -print_final_stats=1 \
   "$build/corpus" tests/fuzz/corpus
