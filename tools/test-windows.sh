@@ -15,13 +15,17 @@ tools/build-coin-mingw.sh
 # Wine's own diagnostics (fixme: lines) would bury the test output; its prefix lives outside the
 # clone so that it is made once per machine, not once per build folder.
 export WINEDEBUG=-all
-export WINEPREFIX=${WINEPREFIX:-$HOME/.wine-orvanta}
+export WINEPREFIX=${WINEPREFIX:-${HOME:-/tmp}/.wine-orvanta}
 WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)
 WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 # Makes the prefix now, once, rather than inside the first test that runs.
 "$WINE" wineboot --init >/dev/null 2>&1
 
-cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+# The toolchain counts only when the build folder is made; later runs keep the cached one.
+toolchain=()
+grep -qs '^CMAKE_TOOLCHAIN_FILE:' "$BUILD/CMakeCache.txt" \
+  || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake)
+cmake -S . -B "$BUILD" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DORVANTA_MINGW_CACHE="$ORVANTA_MINGW_CACHE" \
   -DORVANTA_BUILD_TESTS=ON -DORVANTA_BUILD_BENCH=OFF -DORVANTA_BUILD_APP=ON
 cmake --build "$BUILD" -j"$JOBS"
