@@ -2,7 +2,8 @@
 // continuous and the integer variant and prints the solution vectors.
 //
 // Exit status: 0 success; 1 a solve failed (the library has printed its message on the standard
-// error stream) or the LP text file could not be written; 2 bad usage or a bad input file.
+// error stream), or the LP text file or standard output could not be written; 2 bad usage or a
+// bad input file.
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -40,7 +41,8 @@ constexpr char kUsage[] =
     "  --help       print this text\n"
     "\n"
     "FILE.LP is an LP text file as the library writes it (\"\\n\" or \"\\r\\n\" line ends).\n"
-    "Exit status: 0 success, 1 a solve or the file writing failed, 2 bad usage or a bad FILE.LP.\n";
+    "Exit status: 0 success, 1 a solve failed or an output could not be written, 2 bad usage or\n"
+    "a bad FILE.LP.\n";
 
 struct Options {
     bool help = false;
@@ -209,6 +211,11 @@ int Run(int argc, char** argv) {
         } else {
             solved = false;
         }
+    }
+    // A full disk or a closed pipe behind standard output is a failure too, not a silent success.
+    if (!out) {
+        std::cerr << kProgram << ": cannot write to standard output" << std::endl;
+        return kFailed;
     }
     return solved ? kSuccess : kFailed;
 }

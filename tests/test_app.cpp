@@ -35,12 +35,14 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Runs the program in the current working directory with the arguments (shell words).
-Outcome RunSolve(const std::string& arguments) {
-    const std::string command = std::string("'") + ORVANTA_SOLVE_PATH + "' " + arguments +
-                                " >solve.out 2>solve.err </dev/null";
+// Runs the program in the current working directory with the arguments (shell words). Its
+// standard output goes to stdoutPath, and is read back only when that is the default file.
+Outcome RunSolve(const std::string& arguments, const std::string& stdoutPath = "solve.out") {
+    const std::string command = std::string("'") + ORVANTA_SOLVE_PATH + "' " + arguments + " >" +
+                                stdoutPath + " 2>solve.err </dev/null";
     const int status = std::system(command.c_str());
-    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes("solve.out"),
+    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                    stdoutPath == "solve.out" ? ReadBytes("solve.out") : std::string(),
                     ReadBytes("solve.err")};
     fs::remove("solve.out");
     fs::remove("solve.err");
@@ -227,6 +229,11 @@ TEST(AppExits, WithItsStatusAndOneMessage) {
     EXPECT_EQ(1, both.exitCode);
     EXPECT_EQ("Values: 2 1 2147483647\n\nObjective: 2147483647\n" + kStatus, both.out);
     EXPECT_TRUE(Matches("Concert exception caught: ...", both.err)) << both.err;
+
+    // Output that cannot be written is no success.
+    const Outcome full = RunSolve("example.LP", "/dev/full");
+    EXPECT_EQ(1, full.exitCode);
+    EXPECT_EQ("orvanta-solve: cannot write to standard output\n", full.err);
 
     // A file named "output" stands where the folder must go.
     WriteBytes("output", "");
