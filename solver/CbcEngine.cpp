@@ -1,25 +1,18 @@
 // The integer variant on CBC, with CLP solving the linear relaxations through OsiClp.
-#include <CbcHeuristic.hpp>
-#include <CbcHeuristicFPump.hpp>
-#include <CbcHeuristicGreedy.hpp>
-#include <CbcHeuristicLocal.hpp>
-#include <CbcHeuristicRINS.hpp>
+//
+// The search is CBC's own default (CbcMain0/CbcMain1 with "-solve": preprocessing, the default cut
+// generators and heuristics, strong branching). Driving CbcModel directly with the same kinds of
+// generators, heuristics and CbcStrategyDefault was measured against it: 0.3x its time on the test
+// model and the sensor 500 x 500 instance, but 2.7x on the dense 1000 x 1000 instance, where CBC's
+// own feasibility pump settings find the optimum at the root. The default is kept.
 #include <CbcModel.hpp>
-#include <CbcStrategy.hpp>
-#include <CglClique.hpp>
-#include <CglPreProcess.hpp>
-#include <CglFlowCover.hpp>
-#include <CglGomory.hpp>
-#include <CglKnapsackCover.hpp>
-#include <CglMixedIntegerRounding2.hpp>
-#include <CglProbing.hpp>
-#include <CglTwomir.hpp>
-#include <CglZeroHalf.hpp>
+#include <CbcSolver.hpp>
 #include <CoinError.hpp>
 #include <OsiClpSolverInterface.hpp>
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,72 +23,35 @@ namespace orvanta_solver {
 
 namespace {
 
-// How often a cut generator runs, in CbcModel's terms: -98 is "at the root, and in the tree only
-// while it moves the bound" (CBC's command line "ifmove"), -99 "at the root only".
-constexpr int kIfMove = -98;
-constexpr int kRootOnly = -99;
-constexpr int kPreProcessPasses = 10;
-
-// The search of CBC's command-line default: the same cut generators and heuristics, with
-// CbcStrategyDefault for preprocessing, strong branching and the rest. Every setting of the integer
-// search lives here.
-void ConfigureDefaultSearch(CbcModel& model) {
-    CglProbing probing;
-    probing.setUsingObjective(1);
-    probing.setMaxPass(1);
-    probing.setMaxPassRoot(1);
-    probing.setMaxProbe(10);
-    probing.setMaxProbeRoot(50);
-    probing.setMaxLook(10);
-    probing.setMaxLookRoot(50);
-    probing.setMaxElements(200);
-    probing.setRowCuts(3);
-    model.addCutGenerator(&probing, kIfMove, "Probing");
-    CglGomory gomory;
-    gomory.setLimitAtRoot(1000);
-    gomory.setLimit(50);
-    model.addCutGenerator(&gomory, kIfMove, "Gomory");
-    CglKnapsackCover knapsack;
-    model.addCutGenerator(&knapsack, kIfMove, "Knapsack");
-    CglClique clique;
-    clique.setStarCliqueReport(false);
-    clique.setRowCliqueReport(false);
-    model.addCutGenerator(&clique, kIfMove, "Clique");
-    CglMixedIntegerRounding2 rounding;
-    model.addCutGenerator(&rounding, kIfMove, "MixedIntegerRounding2");
-    CglFlowCover flowCover;
-    model.addCutGenerator(&flowCover, kIfMove, "FlowCover");
-    CglTwomir twomir;
-    model.addCutGenerator(&twomir, kRootOnly, "TwoMirCuts");
-    CglZeroHalf zeroHalf;
-    model.addCutGenerator(&zeroHalf, kIfMove, "ZeroHalf");
-
-    CbcRounding roundingHeuristic(model);
-    model.addHeuristic(&roundingHeuristic, "Rounding");
-    CbcHeuristicFPump pump(model);
-    model.addHeuristic(&pump, "FPump");
-    CbcHeuristicGreedyCover greedyCover(model);
-    model.addHeuristic(&greedyCover, "GreedyCover");
-    CbcHeuristicGreedyEquality greedyEquality(model);
-    model.addHeuristic(&greedyEquality, "GreedyEquality");
-    CbcHeuristicLocal combine(model);
-    model.addHeuristic(&combine, "CombineSolutions");
-    CbcHeuristicRINS rins(model);
-    model.addHeuristic(&rins, "RINS");
-
-    // Both calls copy: the generators and heuristics above may go out of scope. Preprocessing is
-    // not left to the strategy: its postprocessing there does not restore the original columns'
-    // values (an odd cycle came back as its LP solution), so SolveInteger runs it itself.
-    CbcStrategyDefault strategy(1, 5, 5);
-    model.setStrategy(strategy);
+// Debian's CBC is built without its thread-safe option: CbcMain0 and CbcMain1 keep process-wide
+// state (the argument parser, parameter buffers), and two calls at once return wrong answers or
+// none and print parser noise. This lock guards exactly those calls; everything else of a solve
+// runs in parallel.
+std::mutex& CbcMainLock() {
+    static std::mutex lock;
+    return lock;
 }
 
-// The engine's objects keep their own copies of a handler's settings, so every one is set.
+int NoCallback(CbcModel*, int) { return 0; }
+
+// The engine's objects keep their own copies of a handler's settings, so every one is set, and again
+// after CbcMain0, which resets the model's.
 void Silence(CbcModel& model, SilentHandler& silent) {
     model.passInMessageHandler(&silent);
     model.setLogLevel(0);
     model.solver()->passInMessageHandler(&silent);
     model.solver()->setHintParam(OsiDoReducePrint, true, OsiHintTry);
+}
+
+// Every setting of the integer search lives here: CBC's command-line default, silent.
+void RunDefaultSearch(CbcModel& model, SilentHandler& silent) {
+    const char* arguments[] = {"orvanta", "-log", "0", "-slog", "0", "-solve", "-quit"};
+    const int count = static_cast<int>(sizeof arguments / sizeof arguments[0]);
+    const std::lock_guard<std::mutex> guard(CbcMainLock());
+    CbcSolverUsefulData data;
+    CbcMain0(model, data);
+    Silence(model, silent);
+    CbcMain1(count, arguments, model, NoCallback, data);
 }
 
 }  // namespace
@@ -127,33 +83,15 @@ EngineResult SolveInteger(const PackingProblem& problem) {
         solver.setObjSense(-1.0);
         for (int j = 0; j < problem.columns; ++j) solver.setInteger(j);
 
-        // The root relaxation without CLP's presolve: with it, it takes 4.2 s instead of 0.08 s
-        // on the dense 1000 x 1000 instance.
-        solver.setHintParam(OsiDoPresolveInInitial, false, OsiHintDo);
-        solver.initialSolve();
-
-        // The search runs on a reduced copy that the preprocessor owns; postProcess carries the
-        // best solution back into `solver`, on the original columns.
-        CglPreProcess process;
-        process.passInMessageHandler(&silent);
-        OsiSolverInterface* reduced = process.preProcess(solver, false, kPreProcessPasses);
-        EngineResult result;
-        if (reduced == nullptr) {
-            result.status = SolveStatus::kInfeasible;
-            return result;
-        }
-        reduced->passInMessageHandler(&silent);
-
-        CbcModel model(*reduced);  // works on its own copy of the reduced solver
+        CbcModel model(solver);  // works on its own copy of the solver
         Silence(model, silent);
-        ConfigureDefaultSearch(model);
-        model.branchAndBound();
+        RunDefaultSearch(model, silent);
 
+        EngineResult result;
         result.status = MapEngineStatus(Engine::kCbc, model.status(), model.secondaryStatus());
-        if (model.bestSolution() == nullptr) return result;
-        process.postProcess(*model.solver());
-        const double* values = solver.getColSolution();
-        result.values.assign(values, values + problem.columns);
+        const double* best = model.bestSolution();
+        if (best != nullptr && model.getNumCols() == problem.columns)
+            result.values.assign(best, best + problem.columns);
         return result;
     } catch (const CoinError& error) {
         throw SolverError("CBC: " + error.className() + "::" + error.methodName() + ": " +
