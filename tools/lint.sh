@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Static analysis of the library's own sources: clang-tidy (checks in .clang-tidy) and cppcheck.
+# Static analysis of the library's and the host program's own sources: clang-tidy (checks in .clang-tidy) and cppcheck.
 # Usage: tools/lint.sh [BUILD_DIR]   (a build directory configured with compile commands)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -7,7 +7,7 @@ build=${1:-build-lint}
 tools/install-deps.sh build tidy
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
   -DORVANTA_BUILD_TESTS=OFF -DORVANTA_BUILD_APP=OFF >/dev/null
-sources=$(git ls-files 'model/*.cpp' 'solver/*.cpp' 'export/*.cpp')
+sources=$(git ls-files 'model/*.cpp' 'solver/*.cpp' 'export/*.cpp' 'app/*.cpp')
 
 echo "clang-tidy on: $(echo $sources | wc -w) files"
 # shellcheck disable=SC2086
