@@ -6,20 +6,28 @@ cd "$(dirname "$0")/.."
 build=${1:-build-lint}
 tools/install-deps.sh build tidy
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-  -DORVANTA_BUILD_TESTS=OFF -DORVANTA_BUILD_APP=OFF >/dev/null
+  -DORVANTA_BUILD_TESTS=OFF >/dev/null
 sources=$(git ls-files 'model/*.cpp' 'solver/*.cpp' 'export/*.cpp' 'app/*.cpp')
 
 echo "clang-tidy on: $(echo $sources | wc -w) files"
 # shellcheck disable=SC2086
 printf '%s\n' $sources | xargs -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet 2>&1 \
   | grep -v 'warnings generated' | tee "$build/clang-tidy.log"
+status=0
 if grep -q 'error:' "$build/clang-tidy.log"; then
   echo "clang-tidy found problems" >&2
-  exit 1
+  status=1
 fi
 
 echo "cppcheck"
 # shellcheck disable=SC2086
+# The engine's headers are read so that its types are known, but findings inside them are the
+# engine's, not ours; "too many configurations" is only a note about the engine's #ifdefs.
 cppcheck --enable=warning,performance,portability --std=c++17 --inline-suppr --error-exitcode=1 \
-  --suppress=missingIncludeSystem -q -I include -I /usr/include/coin $sources
+  --suppress=missingIncludeSystem --suppress=toomanyconfigs '--suppress=*:/usr/include/*' \
+  -q -I include -I /usr/include/coin $sources || status=1
+if [ "$status" -ne 0 ]; then
+  echo "lint: FAILED" >&2
+  exit 1
+fi
 echo "lint: clean"
