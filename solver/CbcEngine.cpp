@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -83,9 +84,19 @@ EngineResult SolveInteger(const PackingProblem& problem) {
         solver.setObjSense(-1.0);
         for (int j = 0; j < problem.columns; ++j) solver.setInteger(j);
 
-        CbcModel model(solver);  // works on its own copy of the solver
+        // The model works on its own copy of the solver.
+        std::unique_ptr<CbcModel> owner(new CbcModel(solver));
+        CbcModel& model = *owner;
         Silence(model, silent);
-        RunDefaultSearch(model, silent);
+        try {
+            RunDefaultSearch(model, silent);
+        } catch (...) {
+            // A failure inside CBC's search (an allocation, say) can leave its objects half
+            // copied, and destroying them then frees blocks twice and aborts the process. The
+            // model is left behind instead: its memory is lost, the host is not.
+            static_cast<void>(owner.release());
+            throw;
+        }
 
         EngineResult result;
         result.status = MapEngineStatus(Engine::kCbc, model.status(), model.secondaryStatus());
