@@ -35,8 +35,10 @@ std::mutex& CbcMainLock() {
 
 int NoCallback(CbcModel*, int) { return 0; }
 
-// The engine's objects keep their own copies of a handler's settings, so every one is set, and again
-// after CbcMain0, which resets the model's.
+constexpr double kIntegerBound = std::numeric_limits<int>::max();
+
+// The engine's objects keep their own copies of a handler's settings, so every one is set, and
+// again after CbcMain0, which resets the model's.
 void Silence(CbcModel& model, SilentHandler& silent) {
     model.passInMessageHandler(&silent);
     model.setLogLevel(0);
@@ -61,7 +63,7 @@ EngineResult SolveInteger(const PackingProblem& problem) {
     const size_t columns = static_cast<size_t>(problem.columns);
     std::vector<double> upper(columns);
     for (size_t j = 0; j < columns; ++j)
-        upper[j] = std::min(problem.columnUpper[j], static_cast<double>(std::numeric_limits<int>::max()));
+        upper[j] = std::min(problem.columnUpper[j], kIntegerBound);
     // Without rows left the bounds, whole numbers, are the optimum.
     if (problem.rows == 0) {
         EngineResult result;

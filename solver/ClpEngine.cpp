@@ -37,9 +37,10 @@ EngineResult SolveContinuous(const PackingProblem& problem) {
         result.status = SolveStatus::kOptimal;
         return result;
     }
-    std::vector<double> upper(static_cast<size_t>(count)), objective(static_cast<size_t>(count), 1.0);
-    for (int k = 0; k < count; ++k)
-        upper[static_cast<size_t>(k)] = problem.columnUpper[static_cast<size_t>(engineColumns[static_cast<size_t>(k)])];
+    const size_t size = engineColumns.size();
+    std::vector<double> upper(size), objective(size, 1.0);
+    for (size_t k = 0; k < size; ++k)
+        upper[k] = problem.columnUpper[static_cast<size_t>(engineColumns[k])];
 
     try {
         SilentHandler silent;  // outlives the engine object, which only borrows it

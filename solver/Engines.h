@@ -20,8 +20,8 @@ struct EngineResult {
 // (the problem is unbounded) and when the solve ends without an optimum.
 EngineResult SolveContinuous(const PackingProblem& problem);
 
-// The integer variant on CBC over CLP: x integer in [0, 2147483647]. Returns the status and the best
-// solution found, if any; raises SolverError only for an engine failure.
+// The integer variant on CBC over CLP: x integer in [0, 2147483647]. Returns the status and the
+// best solution found, if any; raises SolverError only for an engine failure.
 EngineResult SolveInteger(const PackingProblem& problem);
 
 }  // namespace orvanta_solver

@@ -64,7 +64,8 @@ PackingProblem BuildPackingProblem(const OVMathModel& model) {
     std::vector<int> count(width + 1, 0);
     std::vector<int> keptRows;
     for (int i = 0; i < rows; ++i) {
-        const size_t begin = rowEnd[static_cast<size_t>(i)], stop = rowEnd[static_cast<size_t>(i) + 1];
+        const size_t begin = rowEnd[static_cast<size_t>(i)];
+        const size_t stop = rowEnd[static_cast<size_t>(i) + 1];
         const double rightPart = model.m_pRightPart[i];
         if (stop - begin == 1) {
             const size_t j = static_cast<size_t>(byRow[begin]);
@@ -91,13 +92,14 @@ PackingProblem BuildPackingProblem(const OVMathModel& model) {
     problem.columnStarts[width] = total;
     problem.rowIndices.resize(static_cast<size_t>(total));
     int* indices = problem.rowIndices.data();
-    // The cells go to the columns in bands of kBand columns (256 measured best of 128 to 1024), all rows per band: a row's cells are in
-    // column order, so each row keeps a cursor. Placing a whole row at once would write to as many
-    // places as there are columns, which on a dense 5000 x 5000 model misses the address cache on
-    // most writes (the build took 250 ms instead of 150).
+    // The cells go to the columns in bands of kBand columns, all rows per band: a row's cells are
+    // in column order, so each row keeps a cursor. Placing a whole row at once writes to as many
+    // pages as there are columns, and on a dense 5000 x 5000 model most of those writes miss the
+    // address cache (159 ms for the whole build instead of 107; 256 measured best of 128 to 1024).
     constexpr int kBand = 256;
     std::vector<size_t> cursor(keptRows.size());
-    for (size_t r = 0; r < keptRows.size(); ++r) cursor[r] = rowEnd[static_cast<size_t>(keptRows[r])];
+    for (size_t r = 0; r < keptRows.size(); ++r)
+        cursor[r] = rowEnd[static_cast<size_t>(keptRows[r])];
     for (int bandEnd = kBand;; bandEnd += kBand) {
         for (size_t r = 0; r < keptRows.size(); ++r) {
             const size_t stop = rowEnd[static_cast<size_t>(keptRows[r]) + 1];
@@ -110,7 +112,8 @@ PackingProblem BuildPackingProblem(const OVMathModel& model) {
     }
 
     const auto empty = std::find(covered.begin(), covered.end(), 0);
-    problem.firstEmptyColumn = empty == covered.end() ? -1 : static_cast<int>(empty - covered.begin());
+    problem.firstEmptyColumn =
+        empty == covered.end() ? -1 : static_cast<int>(empty - covered.begin());
     return problem;
 }
 
