@@ -13,19 +13,25 @@
 //                 strategy: preprocessing, cuts, heuristics), single-threaded, on the loaded matrix.
 //   main+ARG...   the same with extra command-line options: t4 ("-threads 4"), t4d ("-threads 104",
 //                 4 threads, deterministic), inc ("-increment 0.999"), nopre ("-preprocess off"),
-//                 nopresolve ("-presolve off").
+//                 nopresolve ("-presolve off"), nocuts, noheur, start (floor-and-fill incumbent
+//                 as a MIP start), dive (the diving incumbent as a MIP start). With a start, an
+//                 incumbent of value floor(LP optimum) is optimal and CBC is not run.
 //   cli, cli4, cli4d   the cbc program on an MPS file written here: no threads, "-threads 4",
 //                 "-threads 104". Timed as a whole (process start, MPS read, solve).
 //   model+OPT...  CbcModel with CbcStrategyDefault (the default cut generators and heuristics) and
 //                 options: pre (CglPreProcess through the strategy), inc (cutoff increment 0.999),
-//                 start (floor-and-fill starting incumbent), reduce (drop empty and dominated rows,
+//                 start (floor-and-fill starting incumbent), dive (diving incumbent), reduce (drop empty and dominated rows,
 //                 merge duplicate columns before loading), t4 / t4d (4 threads, opportunistic /
-//                 deterministic), fp (feasibility pump and RINS added), elapsed time for the cap.
+//                 deterministic), fp (feasibility pump and RINS added), lppre (CLP presolve in the
+//                 root LP, off otherwise). Elapsed time for the cap.
+//   probe         the LP optimum, floor-and-fill incumbents in three orders, what reduce finds.
 //   facade        Orvanta().CalcIntSolution from the filled model (needs the library's solver).
 //
 // The table goes to standard output; while a solve runs, file descriptor 1 is sent to /dev/null
 // (unless --verbose), since the engine prints through C stdio.
+#if defined(__ELF__)
 #include <dlfcn.h>
+#endif
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -53,11 +59,13 @@
 #include "OsiClpSolverInterface.hpp"
 #include "orvanta/Orvanta.h"
 
+#if defined(__ELF__)
 // The facade's members are weak references, so that this program links (and runs every other
 // method) while the library has no solver yet; --facade checks that they resolved.
 asm(".weak _ZN7OrvantaC1Ev\n"
     ".weak _ZN7OrvantaD1Ev\n"
     ".weak _ZN7Orvanta15CalcIntSolutionER11OVMathModelR13OVIntSolution");
+#endif
 
 namespace {
 
@@ -65,6 +73,12 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string Fixed(double value, int digits) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", digits, value);
+    return buffer;
 }
 
 // The packing problem in column-major sparse form: column j holds rows index[start[j] ..
@@ -202,11 +216,60 @@ std::vector<long> RoundValues(const double* x, int n) {
 
 // ---- CbcMain1 ----
 
-Result RunCbcMain(const Problem& p, double cap, const std::vector<std::string>& extra) {
+std::vector<double> FloorAndFill(const Problem& p, const double* lp, int orderBy = 0);
+std::vector<double> Dive(const Problem& p, const OsiClpSolverInterface& solved, double share,
+                         int* rounds);
+
+// The starting incumbent (kind 1 floor-and-fill, 2 dive) of the solved LP, and whether it is
+// already optimal: the objective is integral, so floor(LP optimum) bounds every solution.
+struct Start {
+    std::vector<double> x;
+    double objective = 0;
+    bool optimal = false;
+    std::string note;
+};
+
+Start MakeStart(const Problem& p, const OsiClpSolverInterface& lp, int kind) {
+    Start s;
+    int rounds = 0;
+    s.x = kind == 2 ? Dive(p, lp, 0.05, &rounds) : FloorAndFill(p, lp.getColSolution());
+    s.objective = std::accumulate(s.x.begin(), s.x.end(), 0.0);
+    s.optimal = s.objective >= std::floor(lp.getObjValue() + 1e-6);
+    s.note = std::string(kind == 2 ? "dive " : "start ") + Fixed(s.objective, 0) +
+             (s.optimal ? " = floor(lp)" : "");
+    return s;
+}
+
+Result FromStart(const Start& s, Clock::time_point t0) {
+    Result r;
+    r.optimal = true;
+    r.haveSolution = true;
+    r.values = RoundValues(s.x.data(), static_cast<int>(s.x.size()));
+    r.objective = s.objective;
+    r.bound = s.objective;
+    r.nodes = 0;
+    r.seconds = SecondsSince(t0);
+    r.note = s.note;
+    return r;
+}
+
+// start: the floor-and-fill incumbent is handed over as a MIP start (by column name, the way the
+// cbc program's -mips option takes it, so it survives preprocessing).
+Result RunCbcMain(const Problem& p, double cap, const std::vector<std::string>& extra, int start) {
     Result r;
     const Clock::time_point t0 = Clock::now();
     std::unique_ptr<OsiClpSolverInterface> solver = Load(p, false);
+    std::vector<std::pair<std::string, double>> mipStart;
+    if (start != 0) {
+        solver->setHintParam(OsiDoPresolveInInitial, false, OsiHintDo);
+        solver->initialSolve();
+        const Start s = MakeStart(p, *solver, start);
+        if (s.optimal) return FromStart(s, t0);
+        for (int j = 0; j < p.columns; ++j) mipStart.emplace_back(solver->getColName(j), s.x[j]);
+        r.note = s.note;
+    }
     CbcModel model(*solver);
+    if (start != 0) model.setMIPStart(mipStart);
     CbcSolverUsefulData data;
     CbcMain0(model, data);
     std::vector<std::string> args = {"bench_mip", "-log", "0", "-slog", "0", "-timeMode", "elapsed",
@@ -297,9 +360,10 @@ Result RunCommandLine(const Problem& p, const std::string& mps, const std::strin
 struct ModelOptions {
     bool preprocess = false;
     bool increment = false;
-    bool start = false;
+    int start = 0;
     bool reduce = false;
     bool pump = false;
+    bool lpPresolve = false;
     int threads = 0;
     bool deterministic = false;
 };
@@ -307,14 +371,16 @@ struct ModelOptions {
 // Floor the LP optimum, then raise columns (largest fractional part first, then the rest in column
 // order) by the least room left in their rows. Feasible by construction: all coefficients are 1 and
 // the right parts are integers.
-std::vector<double> FloorAndFill(const Problem& p, const double* lp) {
+// order 0: largest fractional part first; 1: largest LP value first; 2: column order.
+std::vector<double> FloorAndFill(const Problem& p, const double* lp, int orderBy) {
     std::vector<double> x(static_cast<size_t>(p.columns));
     std::vector<double> room(p.rowUpper);
     std::vector<std::pair<double, int>> order;
     for (int j = 0; j < p.columns; ++j) {
         x[j] = std::max(0.0, std::floor(lp[j] + 1e-7));
         for (int k = p.start[j]; k < p.start[j + 1]; ++k) room[p.index[k]] -= x[j];
-        order.emplace_back(-(lp[j] - x[j]), j);
+        const double key = orderBy == 0 ? lp[j] - x[j] : orderBy == 1 ? lp[j] : 0.0;
+        order.emplace_back(-key, j);
     }
     std::stable_sort(order.begin(), order.end());
     for (const auto& entry : order) {
@@ -329,6 +395,48 @@ std::vector<double> FloorAndFill(const Problem& p, const double* lp) {
     return x;
 }
 
+// Diving on the LP: fix every column at least at the floor of its LP value, and raise the columns
+// with the largest fractional parts by one while each of their rows still has a whole unit of room
+// (at least one always has: a fractional value in a row leaves it room >= 1, since lower bounds and
+// right parts are integers); re-solve with the dual simplex from the last basis and repeat until the
+// LP solution is integral; then fill greedily. share: the part of the fractional columns raised per
+// round (the first one always is).
+std::vector<double> Dive(const Problem& p, const OsiClpSolverInterface& solved, double share,
+                         int* rounds) {
+    std::unique_ptr<OsiSolverInterface> lp(solved.clone());
+    std::vector<double> lower(static_cast<size_t>(p.columns), 0.0);
+    *rounds = 0;
+    while (lp->isProvenOptimal()) {
+        const double* x = lp->getColSolution();
+        std::vector<double> room(p.rowUpper);
+        std::vector<std::pair<double, int>> fractional;
+        for (int j = 0; j < p.columns; ++j) {
+            lower[j] = std::max(lower[j], std::floor(x[j] + 1e-7));
+            for (int k = p.start[j]; k < p.start[j + 1]; ++k) room[p.index[k]] -= lower[j];
+            const double f = x[j] - lower[j];
+            if (f > 1e-7) fractional.emplace_back(-f, j);
+        }
+        if (fractional.empty()) break;
+        std::stable_sort(fractional.begin(), fractional.end());
+        const size_t want = std::max<size_t>(1, static_cast<size_t>(share * fractional.size()));
+        size_t raised = 0;
+        for (const auto& entry : fractional) {
+            if (raised == want) break;
+            const int j = entry.second;
+            bool fits = true;
+            for (int k = p.start[j]; k < p.start[j + 1]; ++k) fits = fits && room[p.index[k]] >= 1;
+            if (!fits) continue;
+            lower[j] += 1;
+            for (int k = p.start[j]; k < p.start[j + 1]; ++k) room[p.index[k]] -= 1;
+            ++raised;
+        }
+        for (int j = 0; j < p.columns; ++j) lp->setColLower(j, lower[j]);
+        lp->resolve();
+        ++*rounds;
+    }
+    return FloorAndFill(p, lower.data());
+}
+
 Result RunCbcModel(const Problem& original, double cap, const ModelOptions& o) {
     Result r;
     const Clock::time_point t0 = Clock::now();
@@ -336,12 +444,14 @@ Result RunCbcModel(const Problem& original, double cap, const ModelOptions& o) {
     const Problem reduced = o.reduce ? Reduce(original, reduction) : Problem();
     const Problem& p = o.reduce ? reduced : original;
     std::unique_ptr<OsiClpSolverInterface> solver = Load(p, false);
+    // CLP's presolve costs seconds on the dense matrices, where the dual simplex alone takes
+    // hundredths; "lppre" keeps it for comparison.
+    if (!o.lpPresolve) solver->setHintParam(OsiDoPresolveInInitial, false, OsiHintDo);
     solver->initialSolve();
-    std::vector<double> start;
-    double startObjective = 0;
-    if (o.start && solver->isProvenOptimal()) {
-        start = FloorAndFill(p, solver->getColSolution());
-        startObjective = std::accumulate(start.begin(), start.end(), 0.0);
+    Start start;
+    if (o.start != 0 && solver->isProvenOptimal()) {
+        start = MakeStart(p, *solver, o.start);
+        if (start.optimal && !o.reduce) return FromStart(start, t0);
     }
     CbcModel model(*solver);
     model.setLogLevel(0);
@@ -364,7 +474,7 @@ Result RunCbcModel(const Problem& original, double cap, const ModelOptions& o) {
         model.setThreadMode(o.deterministic ? 1 : 0);
     }
     // CbcModel minimizes internally: a maximize objective of v is -v there.
-    if (!start.empty()) model.setBestSolution(start.data(), p.columns, -startObjective, true);
+    if (!start.x.empty()) model.setBestSolution(start.x.data(), p.columns, -start.objective, true);
     model.branchAndBound();
     r.optimal = model.isProvenOptimal();
     r.haveSolution = model.bestSolution() != nullptr;
@@ -382,7 +492,7 @@ Result RunCbcModel(const Problem& original, double cap, const ModelOptions& o) {
     r.bound = model.getBestPossibleObjValue();
     r.nodes = model.getNodeCount();
     r.seconds = SecondsSince(t0);
-    if (o.start) r.note = "start " + std::to_string(static_cast<long>(startObjective));
+    r.note = start.note;
     if (o.reduce)
         r.note += (r.note.empty() ? "" : " ") + std::string("reduced -") +
                   std::to_string(reduction.emptyRows) + "e-" +
@@ -391,11 +501,58 @@ Result RunCbcModel(const Problem& original, double cap, const ModelOptions& o) {
     return r;
 }
 
+// The LP optimum, the floor of the LP solution, the floor-and-fill incumbent and what "reduce" finds:
+// reported in the note, for choosing which options can pay.
+Result RunProbe(const Problem& p) {
+    Result r;
+    const Clock::time_point t0 = Clock::now();
+    std::unique_ptr<OsiClpSolverInterface> solver = Load(p, false);
+    solver->setHintParam(OsiDoPresolveInInitial, false, OsiHintDo);
+    solver->initialSolve();
+    const double lpSeconds = SecondsSince(t0);
+    const double* lp = solver->getColSolution();
+    double floorSum = 0;
+    for (int j = 0; j < p.columns; ++j) floorSum += std::floor(lp[j] + 1e-7);
+    const std::vector<double> start = FloorAndFill(p, lp);
+    r.haveSolution = true;
+    r.values = RoundValues(start.data(), p.columns);
+    r.objective = std::accumulate(start.begin(), start.end(), 0.0);
+    r.bound = solver->getObjValue();
+    r.optimal = r.objective >= std::floor(r.bound + 1e-6);
+    r.seconds = SecondsSince(t0);
+    Reduction reduction;
+    const Clock::time_point t1 = Clock::now();
+    Reduce(p, reduction);
+    std::string fills;
+    for (int orderBy = 0; orderBy < 3; ++orderBy) {
+        const std::vector<double> x = FloorAndFill(p, lp, orderBy);
+        fills += " " + Fixed(std::accumulate(x.begin(), x.end(), 0.0), 0);
+    }
+    for (double share : {0.0, 0.05, 0.2}) {
+        const Clock::time_point td = Clock::now();
+        int rounds = 0;
+        const std::vector<double> x = Dive(p, *solver, share, &rounds);
+        fills += ", dive " + Fixed(share, 2) + ": " +
+                 Fixed(std::accumulate(x.begin(), x.end(), 0.0), 0) + " in " + std::to_string(rounds) +
+                 " rounds " + Fixed(SecondsSince(td), 2) + "s";
+    }
+    r.note = "fill orders" + fills + ", lp " + Fixed(r.bound, 3) + " in " + Fixed(lpSeconds, 2) + "s, floor " +
+             Fixed(floorSum, 0) + ", reduce " + std::to_string(reduction.emptyRows) + " empty " +
+             std::to_string(reduction.dominatedRows) + " dominated rows " +
+             std::to_string(reduction.duplicateColumns) + " duplicate columns in " +
+             Fixed(SecondsSince(t1), 2) + "s";
+    return r;
+}
+
 // ---- the facade ----
 
 bool FacadeAvailable() {
+#if defined(__ELF__)
     return dlsym(RTLD_DEFAULT, "_ZN7Orvanta15CalcIntSolutionER11OVMathModelR13OVIntSolution") !=
            nullptr;
+#else
+    return true;
+#endif
 }
 
 Result RunFacade(OVMathModel& model) {
@@ -440,12 +597,6 @@ public:
 private:
     int m_saved = -1;
 };
-
-std::string Fixed(double value, int digits) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", digits, value);
-    return buffer;
-}
 
 // "opt 283 12.31s" or "cap 280<=290 300.0s"; with several runs the times are listed and the cell
 // says whether every run gave the same values.
@@ -564,15 +715,22 @@ int main(int argc, char** argv) {
                 QuietStdout quiet(!verbose);
                 if (parts[0] == "main") {
                     std::vector<std::string> extra;
+                    int start = 0;
                     for (size_t k = 1; k < parts.size(); ++k) {
                         if (parts[k] == "t4") extra.insert(extra.end(), {"-threads", "4"});
                         if (parts[k] == "t4d") extra.insert(extra.end(), {"-threads", "104"});
+                        if (parts[k] == "t8d") extra.insert(extra.end(), {"-threads", "108"});
                         if (parts[k] == "inc") extra.insert(extra.end(), {"-increment", "0.999"});
                         if (parts[k] == "nopre") extra.insert(extra.end(), {"-preprocess", "off"});
                         if (parts[k] == "nopresolve")
                             extra.insert(extra.end(), {"-presolve", "off"});
+                        if (parts[k] == "nocuts") extra.insert(extra.end(), {"-cuts", "off"});
+                        if (parts[k] == "noheur") extra.insert(extra.end(), {"-heur", "off"});
+                        if (parts[k] == "log") extra.insert(extra.end(), {"-log", "1"});
+                        if (parts[k] == "start") start = 1;
+                        if (parts[k] == "dive") start = 2;
                     }
-                    results.push_back(RunCbcMain(problem, cap, extra));
+                    results.push_back(RunCbcMain(problem, cap, extra, start));
                 } else if (method == "cli" || method == "cli4" || method == "cli4d") {
                     if (!mpsWritten) {
                         Load(problem, true)->writeMps(mps.c_str(), "mps", 1.0);
@@ -586,14 +744,18 @@ int main(int argc, char** argv) {
                     for (size_t k = 1; k < parts.size(); ++k) {
                         o.preprocess = o.preprocess || parts[k] == "pre";
                         o.increment = o.increment || parts[k] == "inc";
-                        o.start = o.start || parts[k] == "start";
+                        if (parts[k] == "start") o.start = 1;
+                        if (parts[k] == "dive") o.start = 2;
                         o.reduce = o.reduce || parts[k] == "reduce";
                         o.pump = o.pump || parts[k] == "fp";
+                        o.lpPresolve = o.lpPresolve || parts[k] == "lppre";
                         if (parts[k] == "t4" || parts[k] == "t4d") o.threads = 4;
                         if (parts[k] == "t8d") o.threads = 8;
                         o.deterministic = o.deterministic || parts[k] == "t4d" || parts[k] == "t8d";
                     }
                     results.push_back(RunCbcModel(problem, cap, o));
+                } else if (method == "probe") {
+                    results.push_back(RunProbe(problem));
                 } else if (method == "facade") {
                     results.push_back(RunFacade(model));
                 } else {
