@@ -18,7 +18,11 @@ export WINEDEBUG=-all
 export WINEPREFIX=${WINEPREFIX:-${HOME:-/tmp}/.wine-orvanta}
 WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)
 WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-# Makes the prefix now, once, rather than inside the first test that runs.
+# One wine server for the whole run, started and with the prefix made before anything else: when
+# ctest starts many programs at once and each would start a server or the prefix's services, wine
+# can hang (seen here once in a dozen runs).
+"$WINESERVER" -p || true
+trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
 "$WINE" wineboot --init >/dev/null 2>&1
 
 # The toolchain counts only when the build folder is made; later runs keep the cached one.
@@ -29,8 +33,4 @@ cmake -S . -B "$BUILD" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DORVANTA_MINGW_CACHE="$ORVANTA_MINGW_CACHE" \
   -DORVANTA_BUILD_TESTS=ON -DORVANTA_BUILD_BENCH=OFF -DORVANTA_BUILD_APP=ON
 cmake --build "$BUILD" -j"$JOBS"
-status=0
-(cd "$BUILD" && ctest --output-on-failure -j"$JOBS") || status=$?
-# Leaves no wine server behind.
-"$WINESERVER" -w || true
-exit $status
+cd "$BUILD" && ctest --output-on-failure -j"$JOBS"
