@@ -25,7 +25,9 @@
 //                 deterministic), fp (feasibility pump and RINS added), lppre (CLP presolve in the
 //                 root LP, off otherwise). Elapsed time for the cap.
 //   probe         the LP optimum, floor-and-fill incumbents in three orders, what reduce finds.
-//   facade        Orvanta().CalcIntSolution from the filled model (needs the library's solver).
+//   facade        Orvanta().CalcIntSolution from the filled model (needs the library's solver), in
+//                 a child process killed at the cap (the library itself has no time limit). The
+//                 time is the child's own, from the call to the filled vector.
 //
 // The table goes to standard output; while a solve runs, file descriptor 1 is sent to /dev/null
 // (unless --verbose), since the engine prints through C stdio.
@@ -33,6 +35,8 @@
 #include <dlfcn.h>
 #endif
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -555,18 +559,61 @@ bool FacadeAvailable() {
 #endif
 }
 
-Result RunFacade(OVMathModel& model) {
+// The library sets no time limit, so the facade runs in a child process that is killed at the cap;
+// the child hands its vector back through a file.
+Result RunFacade(OVMathModel& model, double cap, const std::string& dir) {
     Result r;
-    OVIntSolution solution;
+    const std::string file = dir + "/facade.txt";
+    std::remove(file.c_str());
     const Clock::time_point t0 = Clock::now();
-    Orvanta().CalcIntSolution(model, solution);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        OVIntSolution solution;
+        Orvanta().CalcIntSolution(model, solution);
+        const double seconds = SecondsSince(t0);
+        std::FILE* out = std::fopen(file.c_str(), "w");
+        if (out != nullptr) {
+            std::fprintf(out, "%d %d %.6f %d", solution.m_nStatus, solution.m_nObjective, seconds,
+                         solution.m_nNbOfValues);
+            for (int j = 0; j < solution.m_nNbOfValues; ++j)
+                std::fprintf(out, " %d", solution.m_pValues[j]);
+            std::fclose(out);
+        }
+        _exit(0);
+    }
+    if (child < 0) {
+        r.note = "fork failed";
+        return r;
+    }
+    int wstatus = 0;
+    while (waitpid(child, &wstatus, WNOHANG) == 0) {
+        if (SecondsSince(t0) > cap) {
+            kill(child, SIGKILL);
+            waitpid(child, &wstatus, 0);
+            r.seconds = SecondsSince(t0);
+            r.bound = NAN;
+            r.note = "killed at the cap";
+            return r;
+        }
+        usleep(2000);
+    }
     r.seconds = SecondsSince(t0);
-    r.optimal = solution.m_nStatus == 1;
-    r.haveSolution = solution.m_nNbOfValues == model.GetNbOfColumns();
-    if (r.haveSolution) r.values.assign(solution.m_pValues, solution.m_pValues + solution.m_nNbOfValues);
-    r.objective = solution.m_nObjective;
+    std::ifstream in(file);
+    int status = 0;
+    int objective = 0;
+    double seconds = 0;
+    int count = 0;
+    if (in >> status >> objective >> seconds >> count) {
+        r.values.resize(static_cast<size_t>(count));
+        for (long& v : r.values) in >> v;
+        r.haveSolution = count == model.GetNbOfColumns();
+        r.optimal = status == 1;
+        r.objective = objective;
+        r.seconds = seconds;
+    }
     r.bound = r.optimal ? r.objective : NAN;
-    r.note = "status " + std::to_string(solution.m_nStatus);
+    r.note = "status " + std::to_string(status);
     return r;
 }
 
@@ -653,6 +700,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> methods = {"main", "cli", "cli4"};
     bool verbose = false;
     bool onceAtCap = false;
+    bool facade = false;
     std::string cbc = "cbc";
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
@@ -666,7 +714,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--methods" && hasValue) {
             methods = Split(argv[++a], ',');
         } else if (arg == "--facade") {
-            methods.push_back("facade");
+            facade = true;
         } else if (arg == "--cbc" && hasValue) {
             cbc = argv[++a];
         } else if (arg == "--once-at-cap") {
@@ -680,6 +728,7 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
+    if (facade) methods.push_back("facade");
     std::vector<bench::Instance> instances;
     try {
         if (names.empty()) instances = bench::IntegerInstances();
@@ -757,7 +806,7 @@ int main(int argc, char** argv) {
                 } else if (method == "probe") {
                     results.push_back(RunProbe(problem));
                 } else if (method == "facade") {
-                    results.push_back(RunFacade(model));
+                    results.push_back(RunFacade(model, cap, dir.path));
                 } else {
                     std::fprintf(stderr, "unknown method %s\n", method.c_str());
                     return 2;
