@@ -25,9 +25,8 @@ namespace orvanta_solver {
 namespace {
 
 // Debian's CBC is built without its thread-safe option: CbcMain0 and CbcMain1 keep process-wide
-// state (the argument parser, parameter buffers), and two calls at once return wrong answers or
-// none and print parser noise. This lock guards exactly those calls; everything else of a solve
-// runs in parallel.
+// state (the argument parser, parameter buffers) that two calls at once would share. This lock
+// guards exactly those calls; the build, the load and the reading of the values run in parallel.
 std::mutex& CbcMainLock() {
     static std::mutex lock;
     return lock;
