@@ -12,7 +12,7 @@ sources=$(git ls-files 'model/*.cpp' 'solver/*.cpp' 'export/*.cpp' 'app/*.cpp')
 echo "clang-tidy on: $(echo $sources | wc -w) files"
 # shellcheck disable=SC2086
 printf '%s\n' $sources | xargs -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet 2>&1 \
-  | grep -v 'warnings generated' | tee "$build/clang-tidy.log"
+  | grep -v 'warnings generated' | tee "$build/clang-tidy.log" || true
 status=0
 if grep -q 'error:' "$build/clang-tidy.log"; then
   echo "clang-tidy found problems" >&2

@@ -9,11 +9,13 @@ namespace {
 // Test-binary state by design: the allocator is global, so its switch is too.
 thread_local long tCountdown = -1;
 thread_local bool tFailed = false;
+thread_local void (*tHook)() = nullptr;
 std::atomic<long> gLiveBlocks{0};
 
 void* Allocate(std::size_t size) {
     if (tCountdown >= 0 && tCountdown-- == 0) {
         tFailed = true;
+        if (tHook != nullptr) tHook();
         throw std::bad_alloc();
     }
     void* block = std::malloc(size == 0 ? 1 : size);
@@ -38,6 +40,8 @@ void FailAllocation(long k) {
 }
 
 bool FailureHappened() { return tFailed; }
+
+void OnFailure(void (*hook)()) { tHook = hook; }
 
 long LiveBlocks() { return gLiveBlocks.load(std::memory_order_relaxed); }
 

@@ -13,6 +13,9 @@ namespace fault {
 void FailAllocation(long k);
 // Whether the armed failure has been thrown.
 bool FailureHappened();
+// Called on the failing thread at the moment the armed failure is thrown, before anything unwinds,
+// so that a test can look at the stack of the code that asked for the memory. Null for none.
+void OnFailure(void (*hook)());
 // Blocks allocated and not yet freed, over all threads.
 long LiveBlocks();
 
