@@ -50,3 +50,16 @@ test-windows:
 clean: clean-windows
 clean-windows:
 	rm -rf build-windows
+
+# The suite under valgrind memcheck (tools/valgrind.sh) and concurrent solves under ThreadSanitizer
+# (tools/tsan.sh), each in a build directory of its own.
+.PHONY: test-valgrind test-tsan clean-reliability
+test-valgrind:
+	tools/valgrind.sh
+
+test-tsan:
+	tools/tsan.sh
+
+clean: clean-reliability
+clean-reliability:
+	rm -rf build-valgrind build-tsan
