@@ -195,13 +195,14 @@ std::string Blame(void* const* frames, int count) {
 }
 
 // The standard library's own code (template instances, which any library may export and the
-// engine then calls, and libstdc++ itself) and the allocation functions: skipped when looking for
-// the code that asked for memory.
+// engine then calls, and libstdc++ itself), the sanitizer runtimes and the allocation functions:
+// skipped when looking for the code that asked for memory.
 bool IsAllocationPlumbing(const void* code) {
     Dl_info info{};
     if (dladdr(code, &info) == 0) return false;
     const std::string file = info.dli_fname != nullptr ? info.dli_fname : "";
-    if (file.find("libstdc++") != std::string::npos) return true;
+    for (const char* runtime : {"libstdc++", "libasan", "libubsan", "libtsan", "liblsan"})
+        if (file.find(runtime) != std::string::npos) return true;
     if (info.dli_sname == nullptr) return false;
     const std::string name = info.dli_sname;
     for (const char* prefix : {"_ZNSt", "_ZNKSt", "_ZSt", "_ZNSa", "_ZNKSa", "_ZNSs", "_ZNKSs",
@@ -363,6 +364,7 @@ bool IsFailureLine(const std::string& text) {
 struct Tally {
     long cases = 0;      // solves run with an allocation failing
     long reported = 0;   // ... that printed the failure line and kept the vector
+    long engineLine = 0;  // ... of which the line was the engine's ("Concert exception caught: ")
     long absorbed = 0;   // ... where the engine absorbed the failure and still solved
     long crashed = 0;    // ... that ended the process
     long leaky = 0;      // ... after which blocks stayed allocated
@@ -375,9 +377,10 @@ struct Tally {
 void Show(const std::string& name, const Tally& t) {
     testing::Test::RecordProperty(name + "_cases", static_cast<int>(t.cases));
     testing::Test::RecordProperty(name + "_leaked_blocks", static_cast<int>(t.leakedBlocks));
-    std::printf("%s: %ld allocation failures injected: %ld reported, %ld absorbed by the engine, "
-                "%ld crashed; %ld left %ld blocks of the engine behind\n",
-                name.c_str(), t.cases, t.reported, t.absorbed, t.crashed, t.leaky, t.leakedBlocks);
+    std::printf("%s: %ld allocation failures injected: %ld reported (%ld as the engine's failure), "
+                "%ld absorbed by the engine, %ld crashed; %ld left %ld blocks of the engine behind\n",
+                name.c_str(), t.cases, t.reported, t.engineLine, t.absorbed, t.crashed, t.leaky,
+                t.leakedBlocks);
     for (const auto& [file, counts] : t.byFile)
         std::printf("  asked for in %s: %ld, of which %ld crashed\n", file.c_str(), counts.first, counts.second);
     if (!t.engineCrashes.empty())
@@ -459,6 +462,7 @@ void Sweep(const std::string& variant, int (Orvanta::*calc)(OVMathModel&, Vector
                 continue;
             }
             ++tally.reported;
+            if (o.err.compare(0, 7, "Concert") == 0) ++tally.engineLine;
             EXPECT_PRED1(IsFailureLine, o.err) << "allocation " << k;
             EXPECT_EQ(o.values, (std::vector<double>{static_cast<double>(first), static_cast<double>(second)}))
                 << "allocation " << k;
