@@ -11,13 +11,16 @@
 #include <OsiClpSolverInterface.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engines.h"
+#include "PackingSearch.h"
 #include "SilentHandler.h"
 
 namespace orvanta_solver {
@@ -36,6 +39,10 @@ int NoCallback(CbcModel*, int) { return 0; }
 
 constexpr double kIntegerBound = std::numeric_limits<int>::max();
 
+// The bound is summed in long double from the engine's row prices; its floor is taken after this
+// relative allowance for the rounding of the sums.
+constexpr double kBoundTolerance = 1e-9;
+
 // The engine's objects keep their own copies of a handler's settings, so every one is set, and
 // again after CbcMain0, which resets the model's.
 void Silence(CbcModel& model, SilentHandler& silent) {
@@ -45,9 +52,11 @@ void Silence(CbcModel& model, SilentHandler& silent) {
     model.solver()->setHintParam(OsiDoReducePrint, true, OsiHintTry);
 }
 
-// Every setting of the integer search lives here: CBC's command-line default, silent.
-void RunDefaultSearch(CbcModel& model, SilentHandler& silent) {
-    const char* arguments[] = {"orvanta", "-log", "0", "-slog", "0", "-solve", "-quit"};
+// Every setting of the integer search lives here: CBC's command-line default, silent, with the
+// cutoff increment of an integral objective.
+void RunSearch(CbcModel& model, SilentHandler& silent) {
+    const char* arguments[] = {"orvanta", "-log", "0", "-slog", "0", "-increment", "0.999",
+                               "-solve", "-quit"};
     const int count = static_cast<int>(sizeof arguments / sizeof arguments[0]);
     const std::lock_guard<std::mutex> guard(CbcMainLock());
     CbcSolverUsefulData data;
@@ -59,15 +68,16 @@ void RunDefaultSearch(CbcModel& model, SilentHandler& silent) {
 }  // namespace
 
 EngineResult SolveInteger(const PackingProblem& problem) {
-    const size_t columns = static_cast<size_t>(problem.columns);
-    std::vector<double> upper(columns);
-    for (size_t j = 0; j < columns; ++j)
-        upper[j] = std::min(problem.columnUpper[j], kIntegerBound);
-    // Without rows left the bounds, whole numbers, are the optimum.
-    if (problem.rows == 0) {
-        EngineResult result;
+    EngineResult result;
+    result.values.resize(static_cast<size_t>(problem.columns));
+    for (size_t j = 0; j < result.values.size(); ++j)
+        result.values[j] = std::min(problem.columnUpper[j], kIntegerBound);
+    // A column in no kept row is held by its bound alone and takes it; the search sees only the
+    // others (an objective of several times 2147483647 would also swamp the engine's tolerances).
+    std::vector<int> kept;
+    const PackingProblem search = ColumnsInRows(problem, kIntegerBound, kept);
+    if (search.columns == 0) {
         result.status = SolveStatus::kOptimal;
-        result.values = upper;
         return result;
     }
     try {
@@ -76,21 +86,47 @@ EngineResult SolveInteger(const PackingProblem& problem) {
         solver.passInMessageHandler(&silent);
         solver.setHintParam(OsiDoReducePrint, true, OsiHintTry);
 
-        const std::vector<double> ones(static_cast<size_t>(problem.NonZeros()), 1.0);
-        const std::vector<double> lower(columns, 0.0);
-        const std::vector<double> objective(columns, 1.0);
-        solver.loadProblem(problem.columns, problem.rows, problem.columnStarts.data(),
-                           problem.rowIndices.data(), ones.data(), lower.data(), upper.data(),
-                           objective.data(), nullptr, problem.rowUpper.data());
+        const std::vector<double> ones(static_cast<size_t>(search.NonZeros()), 1.0);
+        const std::vector<double> lower(static_cast<size_t>(search.columns), 0.0);
+        const std::vector<double> objective(static_cast<size_t>(search.columns), 1.0);
+        solver.loadProblem(search.columns, search.rows, search.columnStarts.data(),
+                           search.rowIndices.data(), ones.data(), lower.data(),
+                           search.columnUpper.data(), objective.data(), nullptr,
+                           search.rowUpper.data());
         solver.setObjSense(-1.0);
-        for (int j = 0; j < problem.columns; ++j) solver.setInteger(j);
+
+        // The relaxation, and from it an incumbent and a bound. A solution whose objective
+        // reaches the floor of the bound is optimal and no search is needed.
+        std::vector<double> start;
+        solver.setHintParam(OsiDoPresolveInInitial, false, OsiHintDo);
+        solver.initialSolve();
+        if (solver.isProvenOptimal()) {
+            const double bound = DualBound(search, solver.getRowPrice());
+            std::unique_ptr<OsiSolverInterface> diving(solver.clone());
+            start = Dive(search, *diving);
+            if (Objective(start) >= std::floor(bound + kBoundTolerance * std::max(1.0, bound))) {
+                for (size_t k = 0; k < kept.size(); ++k)
+                    result.values[static_cast<size_t>(kept[k])] = start[k];
+                result.status = SolveStatus::kOptimal;
+                return result;
+            }
+        }
+        for (int j = 0; j < search.columns; ++j) solver.setInteger(j);
 
         // The model works on its own copy of the solver.
         std::unique_ptr<CbcModel> owner(new CbcModel(solver));
         CbcModel& model = *owner;
         Silence(model, silent);
+        if (!start.empty()) {
+            // By column name, the form CBC's own driver maps through its preprocessing.
+            std::vector<std::pair<std::string, double>> named;
+            for (int j = 0; j < search.columns; ++j)
+                if (start[static_cast<size_t>(j)] != 0)
+                    named.emplace_back(solver.getColName(j), start[static_cast<size_t>(j)]);
+            model.setMIPStart(named);
+        }
         try {
-            RunDefaultSearch(model, silent);
+            RunSearch(model, silent);
         } catch (...) {
             // A failure inside CBC's search (an allocation, say) can leave its objects half
             // copied, and destroying them then frees blocks twice and aborts the process. The
@@ -99,11 +135,14 @@ EngineResult SolveInteger(const PackingProblem& problem) {
             throw;
         }
 
-        EngineResult result;
         result.status = MapEngineStatus(Engine::kCbc, model.status(), model.secondaryStatus());
         const double* best = model.bestSolution();
-        if (best != nullptr && model.getNumCols() == problem.columns)
-            result.values.assign(best, best + problem.columns);
+        if (best == nullptr || model.getNumCols() != search.columns) {
+            result.values.clear();
+            return result;
+        }
+        for (size_t k = 0; k < kept.size(); ++k)
+            result.values[static_cast<size_t>(kept[k])] = best[k];
         return result;
     } catch (const CoinError& error) {
         throw SolverError("CBC: " + error.className() + "::" + error.methodName() + ": " +

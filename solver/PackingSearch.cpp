@@ -1,0 +1,159 @@
+#include "PackingSearch.h"
+
+#include <OsiSolverInterface.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+namespace orvanta_solver {
+
+namespace {
+
+// An LP value this close below a whole number counts as that number (the engine's tolerance).
+constexpr double kWhole = 1e-7;
+
+// Diving raises this share of the fractional columns per LP solve (at least one): measured on the
+// sensor and dense families, smaller shares cost more solves for the same incumbent.
+constexpr double kDiveShare = 0.05;
+
+// Diving stops after this many LP solves; FloorAndFill completes whatever it has fixed by then.
+constexpr int kDiveRounds = 200;
+
+// The kept rows of each column, read from the column-major form.
+struct Rows {
+    const PackingProblem& problem;
+    const int* begin(int j) const {
+        return problem.rowIndices.data() + problem.columnStarts[static_cast<size_t>(j)];
+    }
+    const int* end(int j) const {
+        return problem.rowIndices.data() + problem.columnStarts[static_cast<size_t>(j) + 1];
+    }
+    // How far column j can rise from `value` within its bound and the room of its rows.
+    double Headroom(int j, double value, const std::vector<double>& room) const {
+        double least = problem.columnUpper[static_cast<size_t>(j)] - value;
+        for (const int* r = begin(j); r != end(j); ++r)
+            least = std::min(least, room[static_cast<size_t>(*r)]);
+        return least;
+    }
+    void Take(int j, double amount, std::vector<double>& room) const {
+        for (const int* r = begin(j); r != end(j); ++r) room[static_cast<size_t>(*r)] -= amount;
+    }
+};
+
+}  // namespace
+
+PackingProblem ColumnsInRows(const PackingProblem& problem, double bound, std::vector<int>& kept) {
+    PackingProblem part;
+    part.rows = problem.rows;
+    part.rowUpper = problem.rowUpper;
+    part.columnStarts.push_back(0);
+    kept.clear();
+    for (int j = 0; j < problem.columns; ++j) {
+        const int begin = problem.columnStarts[static_cast<size_t>(j)];
+        const int end = problem.columnStarts[static_cast<size_t>(j) + 1];
+        if (begin == end) continue;
+        kept.push_back(j);
+        part.rowIndices.insert(part.rowIndices.end(), problem.rowIndices.begin() + begin,
+                               problem.rowIndices.begin() + end);
+        part.columnStarts.push_back(static_cast<int>(part.rowIndices.size()));
+        part.columnUpper.push_back(std::min(problem.columnUpper[static_cast<size_t>(j)], bound));
+    }
+    part.columns = static_cast<int>(kept.size());
+    return part;
+}
+
+std::vector<double> FloorAndFill(const PackingProblem& problem, const double* x) {
+    const Rows rows{problem};
+    const size_t columns = static_cast<size_t>(problem.columns);
+    std::vector<double> value(columns);
+    std::vector<double> room(problem.rowUpper);
+    std::vector<std::pair<double, int>> order(columns);
+    for (size_t j = 0; j < columns; ++j) {
+        const double floored = std::floor(x[j] + kWhole);
+        value[j] = std::max(0.0, std::min(floored, problem.columnUpper[j]));
+        rows.Take(static_cast<int>(j), value[j], room);
+        order[j] = {-(x[j] - floored), static_cast<int>(j)};
+    }
+    // The tolerance can carry a row a unit over its right part; lowering its columns mends it.
+    for (int j = 0; j < problem.columns; ++j) {
+        double over = 0;
+        for (const int* r = rows.begin(j); r != rows.end(j); ++r)
+            over = std::max(over, -room[static_cast<size_t>(*r)]);
+        const double lower = std::min(over, value[static_cast<size_t>(j)]);
+        if (lower <= 0) continue;
+        value[static_cast<size_t>(j)] -= lower;
+        rows.Take(j, -lower, room);
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& entry : order) {
+        const int j = entry.second;
+        const double step = rows.Headroom(j, value[static_cast<size_t>(j)], room);
+        if (step < 1) continue;
+        value[static_cast<size_t>(j)] += step;
+        rows.Take(j, step, room);
+    }
+    return value;
+}
+
+double DualBound(const PackingProblem& problem, const double* rowPrices) {
+    long double bound = 0;
+    for (int i = 0; i < problem.rows; ++i) {
+        const long double y = std::max(0.0, rowPrices[i]);
+        bound += y * static_cast<long double>(problem.rowUpper[static_cast<size_t>(i)]);
+    }
+    for (int j = 0; j < problem.columns; ++j) {
+        long double covered = 0;
+        for (int k = problem.columnStarts[static_cast<size_t>(j)];
+             k < problem.columnStarts[static_cast<size_t>(j) + 1]; ++k)
+            covered += std::max(0.0, rowPrices[problem.rowIndices[static_cast<size_t>(k)]]);
+        if (covered < 1)
+            bound += (1 - covered) * static_cast<long double>(
+                                         problem.columnUpper[static_cast<size_t>(j)]);
+    }
+    return static_cast<double>(bound);
+}
+
+std::vector<double> Dive(const PackingProblem& problem, OsiSolverInterface& lp) {
+    const Rows rows{problem};
+    const size_t columns = static_cast<size_t>(problem.columns);
+    std::vector<double> lower(columns, 0.0);
+    std::vector<std::pair<double, int>> fractional;
+    for (int round = 0; round < kDiveRounds && lp.isProvenOptimal(); ++round) {
+        const double* x = lp.getColSolution();
+        std::vector<double> room(problem.rowUpper);
+        fractional.clear();
+        for (size_t j = 0; j < columns; ++j) {
+            lower[j] = std::max(lower[j], std::min(std::floor(x[j] + kWhole), problem.columnUpper[j]));
+            rows.Take(static_cast<int>(j), lower[j], room);
+            const double part = x[j] - lower[j];
+            if (part > kWhole) fractional.emplace_back(-part, static_cast<int>(j));
+        }
+        if (fractional.empty()) break;
+        std::sort(fractional.begin(), fractional.end());
+        const size_t want =
+            std::max<size_t>(1, static_cast<size_t>(kDiveShare * static_cast<double>(fractional.size())));
+        size_t raised = 0;
+        for (const auto& entry : fractional) {
+            if (raised == want) break;
+            const int j = entry.second;
+            if (rows.Headroom(j, lower[static_cast<size_t>(j)], room) < 1) continue;
+            lower[static_cast<size_t>(j)] += 1;
+            rows.Take(j, 1, room);
+            ++raised;
+        }
+        if (raised == 0) break;
+        for (int j = 0; j < problem.columns; ++j) lp.setColLower(j, lower[static_cast<size_t>(j)]);
+        lp.resolve();
+    }
+    return FloorAndFill(problem, lower.data());
+}
+
+double Objective(const std::vector<double>& x) {
+    double sum = 0;
+    for (const double v : x) sum += v;
+    return sum;
+}
+
+}  // namespace orvanta_solver
