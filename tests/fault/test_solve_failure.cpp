@@ -400,7 +400,23 @@ const SolveCase kCases[] = {
     {"bounds_only", {"100", "010", "001", "000"}, {2, 3, 4, 5}},
 };
 
-// Sweeps k = 0, 1, ... until a solve no longer reaches the armed failure.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderSanitizer = true;
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+// Under AddressSanitizer a solve in its child process costs about 15 times as much, and the full
+// integer sweep (about 9,000 solves) would take over ten minutes; there every 10th allocation is
+// made to fail. The plain build sweeps every one.
+constexpr long kStride = kUnderSanitizer ? 10 : 1;
+
+// Sweeps k = 0, 1, ... (or every kStride-th) until a solve no longer reaches the armed failure.
 template <typename Vector, typename Value>
 void Sweep(const std::string& variant, int (Orvanta::*calc)(OVMathModel&, Vector&), Value first,
            Value second) {
@@ -415,7 +431,7 @@ void Sweep(const std::string& variant, int (Orvanta::*calc)(OVMathModel&, Vector
         ASSERT_GT(expected.values.size(), 2u);
 
         Tally tally;
-        for (long k = 0;; ++k) {
+        for (long k = 0;; k += kStride) {
             const Isolated run = RunIsolated([&] { return SolveWithFailure(k, model, calc, first, second); });
             if (!run.where.empty()) ++tally.byFile[run.where].first;
             if (!run.ok) {
