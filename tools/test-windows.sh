@@ -18,10 +18,13 @@ export WINEDEBUG=-all
 export WINEPREFIX=${WINEPREFIX:-${HOME:-/tmp}/.wine-orvanta}
 WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)
 WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-# One wine server for the whole run, started and with the prefix made before anything else: when
-# ctest starts many programs at once and each would start a server or the prefix's services, wine
-# can hang (seen here once in a dozen runs).
-"$WINESERVER" -p || true
+# One persistent wine server for the whole run, and the prefix's services (services.exe,
+# winedevice.exe, ...) started by wineboot before any test: a test program that started them would
+# hand its stdout and stderr pipes down to them, and ctest would wait for those pipes to close
+# until the services end (seen here as a hang). A server left from an earlier run may be one that
+# would end with its last program, taking the services with it, so it is replaced.
+"$WINESERVER" -k 2>/dev/null || true
+"$WINESERVER" -p
 trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
 "$WINE" wineboot --init >/dev/null 2>&1
 
@@ -33,4 +36,4 @@ cmake -S . -B "$BUILD" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DORVANTA_MINGW_CACHE="$ORVANTA_MINGW_CACHE" \
   -DORVANTA_BUILD_TESTS=ON -DORVANTA_BUILD_BENCH=OFF -DORVANTA_BUILD_APP=ON
 cmake --build "$BUILD" -j"$JOBS"
-cd "$BUILD" && ctest --output-on-failure -j"$JOBS"
+cd "$BUILD" && ctest --output-on-failure -j"$JOBS" --timeout 600
