@@ -6,15 +6,18 @@
 //   bench_mip [--instance NAME]... [--cap SECONDS] [--runs N] [--methods M,M,...] [--facade]
 //             [--once-at-cap] [--cbc PATH] [--verbose] [--list]
 //
-// --once-at-cap: a method whose first run ends at the cap is not repeated (saves the cap twice).
+// NAME is one of --list, or FAMILY-SIZE@SEED (sensor, dense, setpack) for the same family at another
+// seed. --once-at-cap: a method whose first run ends at the cap is not repeated (saves the cap twice).
 //
 // Methods (each one cell of the table line of an instance):
 //   main          CbcMain0 + CbcMain1 with "-solve", as the cbc command line runs it (its default
 //                 strategy: preprocessing, cuts, heuristics), single-threaded, on the loaded matrix.
 //   main+ARG...   the same with extra command-line options: t4 ("-threads 4"), t4d ("-threads 104",
 //                 4 threads, deterministic), inc ("-increment 0.999"), nopre ("-preprocess off"),
-//                 nopresolve ("-presolve off"), nocuts, noheur, start (floor-and-fill incumbent
-//                 as a MIP start), dive (the diving incumbent as a MIP start). With a start, an
+//                 nopresolve ("-presolve off"), nocuts, nogomory, notwomir, cliqueonly (cut
+//                 generators off but clique), noheur, t8d ("-threads 108"), log, start (floor-and-fill incumbent
+//                 as a MIP start), dive (the diving incumbent as a MIP start), divex (the diving
+//                 incumbent only for the early end below, not handed to CBC). With a start, an
 //                 incumbent of value floor(LP optimum) is optimal and CBC is not run.
 //   cli, cli4, cli4d   the cbc program on an MPS file written here: no threads, "-threads 4",
 //                 "-threads 104". Timed as a whole (process start, MPS read, solve).
@@ -25,6 +28,7 @@
 //                 deterministic), fp (feasibility pump and RINS added), lppre (CLP presolve in the
 //                 root LP, off otherwise). Elapsed time for the cap.
 //   probe         the LP optimum, floor-and-fill incumbents in three orders, what reduce finds.
+//   recipe        main+divex+nocuts+inc+t4d, the settings of bench/mip/RECIPE.md.
 //   facade        Orvanta().CalcIntSolution from the filled model (needs the library's solver), in
 //                 a child process killed at the cap (the library itself has no time limit). The
 //                 time is the child's own, from the call to the filled vector.
@@ -236,10 +240,10 @@ struct Start {
 Start MakeStart(const Problem& p, const OsiClpSolverInterface& lp, int kind) {
     Start s;
     int rounds = 0;
-    s.x = kind == 2 ? Dive(p, lp, 0.05, &rounds) : FloorAndFill(p, lp.getColSolution());
+    s.x = kind >= 2 ? Dive(p, lp, 0.05, &rounds) : FloorAndFill(p, lp.getColSolution());
     s.objective = std::accumulate(s.x.begin(), s.x.end(), 0.0);
     s.optimal = s.objective >= std::floor(lp.getObjValue() + 1e-6);
-    s.note = std::string(kind == 2 ? "dive " : "start ") + Fixed(s.objective, 0) +
+    s.note = std::string(kind >= 2 ? "dive " : "start ") + Fixed(s.objective, 0) +
              (s.optimal ? " = floor(lp)" : "");
     return s;
 }
@@ -269,11 +273,13 @@ Result RunCbcMain(const Problem& p, double cap, const std::vector<std::string>& 
         solver->initialSolve();
         const Start s = MakeStart(p, *solver, start);
         if (s.optimal) return FromStart(s, t0);
-        for (int j = 0; j < p.columns; ++j) mipStart.emplace_back(solver->getColName(j), s.x[j]);
+        if (start != 3)
+            for (int j = 0; j < p.columns; ++j)
+                mipStart.emplace_back(solver->getColName(j), s.x[j]);
         r.note = s.note;
     }
     CbcModel model(*solver);
-    if (start != 0) model.setMIPStart(mipStart);
+    if (!mipStart.empty()) model.setMIPStart(mipStart);
     CbcSolverUsefulData data;
     CbcMain0(model, data);
     std::vector<std::string> args = {"bench_mip", "-log", "0", "-slog", "0", "-timeMode", "elapsed",
@@ -683,6 +689,27 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
+// "FAMILY-SIZE@SEED" (sensor, dense, setpack; square): the family of a listed instance at another
+// seed, for checking that an option's gain is not the luck of one instance.
+bench::Instance SeededInstance(const std::string& name) {
+    const size_t at = name.find('@');
+    const size_t dash = name.find('-');
+    if (at == std::string::npos || dash == std::string::npos || dash > at)
+        return bench::FindInstance(name);
+    const std::string family = name.substr(0, dash);
+    const int size = std::atoi(name.c_str() + dash + 1);
+    const std::uint64_t seed = std::strtoull(name.c_str() + at + 1, nullptr, 10);
+    bench::Instance instance{name, nullptr};
+    if (family == "sensor")
+        instance.fill = [=](OVMathModel& m) { bench::MakeSensorNetwork(m, size, size, seed); };
+    if (family == "dense")
+        instance.fill = [=](OVMathModel& m) { bench::MakeDense(m, size, size, 0.5, 1, 100, seed); };
+    if (family == "setpack")
+        instance.fill = [=](OVMathModel& m) { bench::MakeSetPacking(m, size, size, 5, 1, 3, seed); };
+    if (!instance.fill) throw std::invalid_argument("unknown family: " + name);
+    return instance;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: bench_mip [--instance NAME]... [--cap SECONDS] [--runs N] "
@@ -732,7 +759,7 @@ int main(int argc, char** argv) {
     std::vector<bench::Instance> instances;
     try {
         if (names.empty()) instances = bench::IntegerInstances();
-        for (const std::string& name : names) instances.push_back(bench::FindInstance(name));
+        for (const std::string& name : names) instances.push_back(SeededInstance(name));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
@@ -758,7 +785,9 @@ int main(int argc, char** argv) {
                            std::to_string(problem.index.size()) + " ones)";
         for (const std::string& method : methods) {
             std::vector<Result> results;
-            const std::vector<std::string> parts = Split(method, '+');
+            // "recipe": the combination that bench/mip/RECIPE.md describes.
+            const std::vector<std::string> parts =
+                Split(method == "recipe" ? "main+divex+nocuts+inc+t4d" : method, '+');
             for (int run = 0; run < runs; ++run) {
                 if (onceAtCap && run == 1 && !results.front().optimal) break;
                 QuietStdout quiet(!verbose);
@@ -774,10 +803,17 @@ int main(int argc, char** argv) {
                         if (parts[k] == "nopresolve")
                             extra.insert(extra.end(), {"-presolve", "off"});
                         if (parts[k] == "nocuts") extra.insert(extra.end(), {"-cuts", "off"});
+                        if (parts[k] == "nogomory")
+                            extra.insert(extra.end(), {"-gomoryCuts", "off"});
+                        if (parts[k] == "notwomir")
+                            extra.insert(extra.end(), {"-twoMirCuts", "off"});
+                        if (parts[k] == "cliqueonly")
+                            extra.insert(extra.end(), {"-cuts", "off", "-cliqueCuts", "on"});
                         if (parts[k] == "noheur") extra.insert(extra.end(), {"-heur", "off"});
                         if (parts[k] == "log") extra.insert(extra.end(), {"-log", "1"});
                         if (parts[k] == "start") start = 1;
                         if (parts[k] == "dive") start = 2;
+                        if (parts[k] == "divex") start = 3;
                     }
                     results.push_back(RunCbcMain(problem, cap, extra, start));
                 } else if (method == "cli" || method == "cli4" || method == "cli4d") {
