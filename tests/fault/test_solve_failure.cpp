@@ -387,17 +387,19 @@ void Show(const std::string& name, const Tally& t) {
         std::printf("  crashes inside the engine's own code:\n%s", t.engineCrashes.c_str());
 }
 
-// The small models: an odd cycle with a covering row, whose integer optimum needs the engine's
-// search, and one whose rows hold a single 1 or none, which the solver layer settles without it.
+// The small models: two odd cycles of three columns each, whose LP bound 3 lies above the integer
+// optimum 2, so that the integer variant needs the engine's search to prove it; and one whose rows
+// hold a single 1 or none, which the solver layer settles without the engine.
 struct SolveCase {
     const char* name;
     std::vector<std::string> rows;
     std::vector<int> rightParts;
+    bool needsEngine;
 };
 
 const SolveCase kCases[] = {
-    {"odd_cycle", {"11000", "01100", "00110", "00011", "10001", "11111"}, {1, 1, 1, 1, 1, 2}},
-    {"bounds_only", {"100", "010", "001", "000"}, {2, 3, 4, 5}},
+    {"two_odd_cycles", {"110000", "011000", "101000", "000110", "000011", "000101"}, {1, 1, 1, 1, 1, 1}, true},
+    {"bounds_only", {"100", "010", "001", "000"}, {2, 3, 4, 5}, false},
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -489,6 +491,11 @@ void Sweep(const std::string& variant, int (Orvanta::*calc)(OVMathModel&, Vector
         }
         Show(variant + "_" + c.name, tally);
         EXPECT_GT(tally.cases, 0);
+        // Guards the sweep itself: a model meant for the engine must reach it.
+        long inEngine = 0;
+        for (const auto& [file, counts] : tally.byFile)
+            if (IsEngineFile(file)) inEngine += counts.first;
+        EXPECT_EQ(inEngine > 0, c.needsEngine) << inEngine << " failures inside the engine";
     }
 }
 
