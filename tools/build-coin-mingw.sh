@@ -24,8 +24,9 @@ if [ "$(id -u)" -eq 0 ]; then
 elif command -v sudo >/dev/null 2>&1; then
   SUDO=(sudo)
 else
-  SUDO=(false)
+  SUDO=(no_root)
 fi
+no_root() { echo "build-coin-mingw: adding a deb-src entry needs root: $*" >&2; return 1; }
 
 say() { echo "build-coin-mingw: $*"; }
 
@@ -64,7 +65,6 @@ ensure_deb_src() {
   printf '%s\n' "$text" | "${SUDO[@]}" tee "$list" >/dev/null
   "${SUDO[@]}" apt-get update -qq
 }
-
 
 # One build at a time per cache; a second caller waits and then finds the cache complete.
 mkdir -p "$(dirname "$PREFIX")"
