@@ -1,10 +1,20 @@
 // The integer variant on CBC, with CLP solving the linear relaxations through OsiClp.
 //
-// The search is CBC's own default (CbcMain0/CbcMain1 with "-solve": preprocessing, the default cut
-// generators and heuristics, strong branching). Driving CbcModel directly with the same kinds of
-// generators, heuristics and CbcStrategyDefault was measured against it: 0.3x its time on the test
-// model and the sensor 500 x 500 instance, but 2.7x on the dense 1000 x 1000 instance, where CBC's
-// own feasibility pump settings find the optimum at the root. The default is kept.
+// Before any search: the LP relaxation, a diving incumbent from it (PackingSearch.h) and a bound
+// from its row prices. The objective is a sum of whole numbers, so an incumbent at the floor of the
+// bound is optimal: the dense 1000 x 1000 instance ends there (0.12 s instead of CBC's 1.2 s), as
+// does every model whose LP solution is integral.
+//
+// Otherwise CBC's own driver runs (CbcMain0/CbcMain1 with "-solve": preprocessing, heuristics,
+// strong branching), started from the incumbent, with the cutoff increment of an integral
+// objective and without cut generators. Driving CbcModel directly with CbcStrategyDefault was
+// slower on the dense family (2.7x on dense 1000 x 1000). Measured on the bench's sensor, dense and
+// set-packing instances and four more seeds of sensor 500 x 500 (one run each, next to CBC's
+// default): the cuts cost more than they prune here, 1.2 s instead of 6.6 s on sensor 500 x 500 and
+// 7.6 s instead of 21 s on dense 2000 x 2000 with the start; without the start, or without CBC's
+// preprocessing, three of the nine instances got slower, none 2x faster. CBC's deterministic
+// parallel mode ("-threads 104") was slower than this on six of the ten instances and is not used:
+// its worker threads would also let an allocation failure inside them end the host process.
 #include <CbcModel.hpp>
 #include <CbcSolver.hpp>
 #include <CoinError.hpp>
@@ -52,11 +62,11 @@ void Silence(CbcModel& model, SilentHandler& silent) {
     model.solver()->setHintParam(OsiDoReducePrint, true, OsiHintTry);
 }
 
-// Every setting of the integer search lives here: CBC's command-line default, silent, with the
-// cutoff increment of an integral objective.
+// Every setting of the integer search lives here. Two solutions differ by at least 1, so a node
+// that cannot beat the incumbent by 0.999 is pruned; no cut generators (see the top of the file).
 void RunSearch(CbcModel& model, SilentHandler& silent) {
-    const char* arguments[] = {"orvanta", "-log", "0", "-slog", "0", "-increment", "0.999",
-                               "-solve", "-quit"};
+    const char* arguments[] = {"orvanta",    "-log",  "0",   "-slog",  "0",    "-increment",
+                               "0.999",      "-cuts", "off", "-solve", "-quit"};
     const int count = static_cast<int>(sizeof arguments / sizeof arguments[0]);
     const std::lock_guard<std::mutex> guard(CbcMainLock());
     CbcSolverUsefulData data;

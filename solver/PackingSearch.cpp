@@ -21,6 +21,10 @@ constexpr double kDiveShare = 0.05;
 // Diving stops after this many LP solves; FloorAndFill completes whatever it has fixed by then.
 constexpr int kDiveRounds = 200;
 
+// Fractional parts that differ by the engine's noise only are ties, settled by column order, so
+// that the incumbent does not hang on the last digits of the LP solution.
+double FractionalKey(double part) { return std::round(part * 1e6); }
+
 // The kept rows of each column, read from the column-major form.
 struct Rows {
     const PackingProblem& problem;
@@ -74,7 +78,7 @@ std::vector<double> FloorAndFill(const PackingProblem& problem, const double* x)
         const double floored = std::floor(x[j] + kWhole);
         value[j] = std::max(0.0, std::min(floored, problem.columnUpper[j]));
         rows.Take(static_cast<int>(j), value[j], room);
-        order[j] = {-(x[j] - floored), static_cast<int>(j)};
+        order[j] = {-FractionalKey(x[j] - floored), static_cast<int>(j)};
     }
     // The tolerance can carry a row a unit over its right part; lowering its columns mends it.
     for (int j = 0; j < problem.columns; ++j) {
@@ -128,7 +132,7 @@ std::vector<double> Dive(const PackingProblem& problem, OsiSolverInterface& lp) 
             lower[j] = std::max(lower[j], std::min(std::floor(x[j] + kWhole), problem.columnUpper[j]));
             rows.Take(static_cast<int>(j), lower[j], room);
             const double part = x[j] - lower[j];
-            if (part > kWhole) fractional.emplace_back(-part, static_cast<int>(j));
+            if (part > kWhole) fractional.emplace_back(-FractionalKey(part), static_cast<int>(j));
         }
         if (fractional.empty()) break;
         std::sort(fractional.begin(), fractional.end());
