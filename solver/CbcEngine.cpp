@@ -2,19 +2,27 @@
 //
 // Before any search: the LP relaxation, a diving incumbent from it (PackingSearch.h) and a bound
 // from its row prices. The objective is a sum of whole numbers, so an incumbent at the floor of the
-// bound is optimal: the dense 1000 x 1000 instance ends there (0.12 s instead of CBC's 1.2 s), as
-// does every model whose LP solution is integral.
+// bound is optimal and CBC is not run: the dense 1000 x 1000 instance ends there (0.13 s, CBC's
+// default 0.8 to 1.1 s), as does every model whose LP solution is integral.
 //
 // Otherwise CBC's own driver runs (CbcMain0/CbcMain1 with "-solve": preprocessing, heuristics,
-// strong branching), started from the incumbent, with the cutoff increment of an integral
+// strong branching) from the incumbent as its MIP start, with the cutoff increment of an integral
 // objective and without cut generators. Driving CbcModel directly with CbcStrategyDefault was
-// slower on the dense family (2.7x on dense 1000 x 1000). Measured on the bench's sensor, dense and
-// set-packing instances and four more seeds of sensor 500 x 500 (one run each, next to CBC's
-// default): the cuts cost more than they prune here, 1.2 s instead of 6.6 s on sensor 500 x 500 and
-// 7.6 s instead of 21 s on dense 2000 x 2000 with the start; without the start, or without CBC's
-// preprocessing, three of the nine instances got slower, none 2x faster. CBC's deterministic
-// parallel mode ("-threads 104") was slower than this on six of the ten instances and is not used:
-// its worker threads would also let an allocation failure inside them end the host process.
+// slower on the dense family (2.7x on dense 1000 x 1000). The options were measured on ten
+// instances (the bench's sensor 500 and dense 2000, four more sensor 500 seeds, dense 1000 and
+// 1500 and two set packing 400 seeds; one run each, 120 s cap):
+// - without the cut generators (their Gomory and two-MIR rows are dense and slow every node LP):
+//   faster on 9 of 10, sensor 500 1.2 s instead of 6.6 s, dense 2000 7.6 s instead of 21 s;
+// - the incumbent as MIP start: faster on 5, slower on 3 (at most 1.7x), equal on 2;
+// - CBC's deterministic parallel mode ("-threads 104", 4 threads): slower on 7 of 10 (sensor 500
+//   4.8 s), faster on three (set packing 400: 12.8 and 20 s instead of 20 and 51 s). Not used: it
+//   takes four cores for that, and an allocation failure in one of its worker threads would end
+//   the host process instead of reaching our handler;
+// - CBC's preprocessing off: faster on the dense ones (dense 2000 6.3 s), slower on the sensors.
+// With these settings (bench_mip --runs 3 --facade, next to CBC's default in one process): sensor
+// 500 1.3 s instead of 14.4 to 15.0 s, dense 2000 8.5 to 8.9 s instead of 23 to 24 s, the same
+// values on every run. Sensor 1000 and 2000 and set packing 1000 stay unproven after 300 s, as
+// with CBC's default and its command line with or without threads.
 #include <CbcModel.hpp>
 #include <CbcSolver.hpp>
 #include <CoinError.hpp>
