@@ -15,7 +15,8 @@
 //   main+ARG...   the same with extra command-line options: t4 ("-threads 4"), t4d ("-threads 104",
 //                 4 threads, deterministic), inc ("-increment 0.999"), nopre ("-preprocess off"),
 //                 nopresolve ("-presolve off"), nocuts, nogomory, notwomir, cliqueonly (cut
-//                 generators off but clique), noheur, t8d ("-threads 108"), log, start (floor-and-fill incumbent
+//                 generators off but clique), noheur, t8d ("-threads 108"), log, ub (column upper
+//                 bound = least right part of its rows), start (floor-and-fill incumbent
 //                 as a MIP start), dive (the diving incumbent as a MIP start), divex (the diving
 //                 incumbent only for the early end below, not handed to CBC). With a start, an
 //                 incumbent of value floor(LP optimum) is optimal and CBC is not run.
@@ -28,7 +29,7 @@
 //                 deterministic), fp (feasibility pump and RINS added), lppre (CLP presolve in the
 //                 root LP, off otherwise). Elapsed time for the cap.
 //   probe         the LP optimum, floor-and-fill incumbents in three orders, what reduce finds.
-//   recipe        main+divex+nocuts+inc+t4d, the settings of bench/mip/RECIPE.md.
+//   recipe        main+dive+nocuts+inc, the settings of bench/mip/RECIPE.md.
 //   facade        Orvanta().CalcIntSolution from the filled model (needs the library's solver), in
 //                 a child process killed at the cap (the library itself has no time limit). The
 //                 time is the child's own, from the call to the filled vector.
@@ -186,7 +187,9 @@ void Silence(OsiClpSolverInterface& solver) {
 }
 
 // minimize = true loads "minimize -sum x" (the form written to the MPS file), else "maximize sum x".
-std::unique_ptr<OsiClpSolverInterface> Load(const Problem& p, bool minimize) {
+// tightBounds: a column's upper bound is the least right part of its rows instead of 2147483647.
+std::unique_ptr<OsiClpSolverInterface> Load(const Problem& p, bool minimize,
+                                            bool tightBounds = false) {
     auto solver = std::make_unique<OsiClpSolverInterface>();
     const std::vector<double> elements(p.index.size(), 1.0);
     std::vector<int> lengths(static_cast<size_t>(p.columns));
@@ -194,7 +197,11 @@ std::unique_ptr<OsiClpSolverInterface> Load(const Problem& p, bool minimize) {
     CoinPackedMatrix matrix(true, p.rows, p.columns, static_cast<CoinBigIndex>(p.index.size()),
                             elements.data(), p.index.data(), p.start.data(), lengths.data());
     const std::vector<double> columnLower(static_cast<size_t>(p.columns), 0.0);
-    const std::vector<double> columnUpper(static_cast<size_t>(p.columns), 2147483647.0);
+    std::vector<double> columnUpper(static_cast<size_t>(p.columns), 2147483647.0);
+    if (tightBounds)
+        for (int j = 0; j < p.columns; ++j)
+            for (int k = p.start[j]; k < p.start[j + 1]; ++k)
+                columnUpper[j] = std::min(columnUpper[j], p.rowUpper[p.index[k]]);
     const std::vector<double> objective(static_cast<size_t>(p.columns), minimize ? -1.0 : 1.0);
     const std::vector<double> rowLower(static_cast<size_t>(p.rows), -COIN_DBL_MAX);
     solver->loadProblem(matrix, columnLower.data(), columnUpper.data(), objective.data(),
@@ -263,10 +270,11 @@ Result FromStart(const Start& s, Clock::time_point t0) {
 
 // start: the floor-and-fill incumbent is handed over as a MIP start (by column name, the way the
 // cbc program's -mips option takes it, so it survives preprocessing).
-Result RunCbcMain(const Problem& p, double cap, const std::vector<std::string>& extra, int start) {
+Result RunCbcMain(const Problem& p, double cap, const std::vector<std::string>& extra, int start,
+                  bool tightBounds) {
     Result r;
     const Clock::time_point t0 = Clock::now();
-    std::unique_ptr<OsiClpSolverInterface> solver = Load(p, false);
+    std::unique_ptr<OsiClpSolverInterface> solver = Load(p, false, tightBounds);
     std::vector<std::pair<std::string, double>> mipStart;
     if (start != 0) {
         solver->setHintParam(OsiDoPresolveInInitial, false, OsiHintDo);
@@ -787,13 +795,14 @@ int main(int argc, char** argv) {
             std::vector<Result> results;
             // "recipe": the combination that bench/mip/RECIPE.md describes.
             const std::vector<std::string> parts =
-                Split(method == "recipe" ? "main+divex+nocuts+inc+t4d" : method, '+');
+                Split(method == "recipe" ? "main+dive+nocuts+inc" : method, '+');
             for (int run = 0; run < runs; ++run) {
                 if (onceAtCap && run == 1 && !results.front().optimal) break;
                 QuietStdout quiet(!verbose);
                 if (parts[0] == "main") {
                     std::vector<std::string> extra;
                     int start = 0;
+                    bool tightBounds = false;
                     for (size_t k = 1; k < parts.size(); ++k) {
                         if (parts[k] == "t4") extra.insert(extra.end(), {"-threads", "4"});
                         if (parts[k] == "t4d") extra.insert(extra.end(), {"-threads", "104"});
@@ -814,8 +823,9 @@ int main(int argc, char** argv) {
                         if (parts[k] == "start") start = 1;
                         if (parts[k] == "dive") start = 2;
                         if (parts[k] == "divex") start = 3;
+                        tightBounds = tightBounds || parts[k] == "ub";
                     }
-                    results.push_back(RunCbcMain(problem, cap, extra, start));
+                    results.push_back(RunCbcMain(problem, cap, extra, start, tightBounds));
                 } else if (method == "cli" || method == "cli4" || method == "cli4d") {
                     if (!mpsWritten) {
                         Load(problem, true)->writeMps(mps.c_str(), "mps", 1.0);
