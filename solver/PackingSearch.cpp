@@ -17,7 +17,8 @@ constexpr double kWhole = 1e-7;
 // Diving raises this share of the fractional columns per LP solve (at least one). Measured on
 // sensor 500, 1000 and 2000, set packing 1000 and dense 2000: one column per solve ends within one
 // unit of the same incumbents after 2x to 9x the solves; a share of 0.2 ends up to 6 units lower.
-// Floor-and-fill of the first LP solution alone ends 4 to 30 units lower (sensor 2000: 650 for 680).
+// Floor-and-fill of the first LP solution alone ends 4 to 30 units lower (sensor 2000: 650, not
+// 680).
 constexpr double kDiveShare = 0.05;
 
 // Diving stops after this many LP solves; FloorAndFill completes whatever it has fixed by then.
@@ -131,15 +132,16 @@ std::vector<double> Dive(const PackingProblem& problem, OsiSolverInterface& lp) 
         std::vector<double> room(problem.rowUpper);
         fractional.clear();
         for (size_t j = 0; j < columns; ++j) {
-            lower[j] = std::max(lower[j], std::min(std::floor(x[j] + kWhole), problem.columnUpper[j]));
+            const double floored = std::min(std::floor(x[j] + kWhole), problem.columnUpper[j]);
+            lower[j] = std::max(lower[j], floored);
             rows.Take(static_cast<int>(j), lower[j], room);
             const double part = x[j] - lower[j];
             if (part > kWhole) fractional.emplace_back(-FractionalKey(part), static_cast<int>(j));
         }
         if (fractional.empty()) break;
         std::sort(fractional.begin(), fractional.end());
-        const size_t want =
-            std::max<size_t>(1, static_cast<size_t>(kDiveShare * static_cast<double>(fractional.size())));
+        const double share = kDiveShare * static_cast<double>(fractional.size());
+        const size_t want = std::max<size_t>(1, static_cast<size_t>(share));
         size_t raised = 0;
         for (const auto& entry : fractional) {
             if (raised == want) break;

@@ -31,8 +31,9 @@ double DualBound(const PackingProblem& problem, const double* rowPrices);
 
 // Diving from the optimal LP solution held by `lp` (a copy of the problem's relaxation, which is
 // changed): the floors of the LP values become lower bounds, the columns with the largest
-// fractional parts are raised by one where their rows and bounds leave a whole unit of room, and the
-// LP is solved again from its last basis until its solution is integral; FloorAndFill finishes.
+// fractional parts are raised by one where their rows and bounds leave a whole unit of room, and
+// the LP is solved again from its last basis until its solution is integral; FloorAndFill
+// finishes.
 std::vector<double> Dive(const PackingProblem& problem, OsiSolverInterface& lp);
 
 // The objective of a whole-numbered solution.

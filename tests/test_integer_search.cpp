@@ -44,7 +44,8 @@ bool Feasible(OVMathModel& model, const std::vector<int>& values) {
     for (int i = 0; i < model.GetNbOfRows(); ++i) {
         long long load = 0;
         for (int j = 0; j < model.GetNbOfColumns(); ++j)
-            load += static_cast<long long>(model.GetMatrixValue(i, j)) * values[static_cast<size_t>(j)];
+            load += static_cast<long long>(model.GetMatrixValue(i, j)) *
+                    values[static_cast<size_t>(j)];
         if (load > model.GetRightPartValue(i)) return false;
     }
     for (int v : values)
