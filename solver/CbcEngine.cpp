@@ -14,11 +14,16 @@
 // - without the cut generators (their Gomory and two-MIR rows are dense and slow every node LP):
 //   faster on 9 of 10, sensor 500 1.2 s instead of 6.6 s, dense 2000 7.6 s instead of 21 s;
 // - the incumbent as MIP start: faster on 5, slower on 3 (at most 1.7x), equal on 2;
-// - CBC's deterministic parallel mode ("-threads 104", 4 threads): slower on 7 of 10 (sensor 500
-//   4.8 s), faster on three (set packing 400: 12.8 and 20 s instead of 20 and 51 s). Not used: it
-//   takes four cores for that, and an allocation failure in one of its worker threads would end
-//   the host process instead of reaching our handler;
-// - CBC's preprocessing off: faster on the dense ones (dense 2000 6.3 s), slower on the sensors.
+// - CBC's deterministic parallel mode ("-threads 104", 4 threads; Debian's CBC has them): slower
+//   on 7 of 10 (sensor 500 4.8 s), faster on three (set packing 400: 12.8 and 20 s instead of 20
+//   and 51 s); again with 3 runs each under less load: the same values on every run, sensor 500
+//   2.1 s (1.3 s without), dense 2000 8.0 to 8.5 s (8.5 to 8.9 s), set packing 400 10 to 11 s
+//   (20 s). Not used: four cores for a gain on one family, and the allocation-failure sweep of the
+//   tests, which checks that no failure inside the engine ends the host, covers only the search
+//   in the calling thread;
+// - CBC's preprocessing off: faster on the dense ones (dense 2000 6.3 s), slower on four of the
+//   five sensor seeds; its presolve off or depth-first nodes: no change; strong branching off,
+//   the feasibility pump off or heuristics off: slower.
 // With these settings (bench_mip --runs 3 --facade, next to CBC's default in one process): sensor
 // 500 1.3 s instead of 14.4 to 15.0 s, dense 2000 8.5 to 8.9 s instead of 23 to 24 s, the same
 // values on every run. Sensor 1000 and 2000 and set packing 1000 stay unproven after 300 s, as
