@@ -2,8 +2,8 @@
 //
 // Before any search: the LP relaxation, a diving incumbent from it (PackingSearch.h) and a bound
 // from its row prices. The objective is a sum of whole numbers, so an incumbent at the floor of the
-// bound is optimal and CBC is not run: the dense 1000 x 1000 instance ends there (0.13 s, CBC's
-// default 0.8 to 1.1 s), as does every model whose LP solution is integral.
+// bound is optimal and CBC is not run: the dense 1000 x 1000 instance ends there (0.11 to 0.14 s,
+// CBC's default 0.8 to 1.2 s), as does every model whose LP solution is integral.
 //
 // Otherwise CBC's own driver runs (CbcMain0/CbcMain1 with "-solve": preprocessing, heuristics,
 // strong branching) from the incumbent as its MIP start, with the cutoff increment of an integral
@@ -24,10 +24,10 @@
 // - CBC's preprocessing off: faster on the dense ones (dense 2000 6.3 s), slower on four of the
 //   five sensor seeds; its presolve off or depth-first nodes: no change; strong branching off,
 //   the feasibility pump off or heuristics off: slower.
-// With these settings (bench_mip --runs 3 --facade, next to CBC's default in one process): sensor
-// 500 1.3 s instead of 14.4 to 15.0 s, dense 2000 8.5 to 8.9 s instead of 23 to 24 s, the same
-// values on every run. Sensor 1000 and 2000 and set packing 1000 stay unproven after 300 s, as
-// with CBC's default and its command line with or without threads.
+// With these settings (bench_mip --runs 3 --facade, next to CBC's default in one process, two
+// series): sensor 500 1.2 to 1.4 s instead of 13.9 to 15.0 s, dense 2000 8.4 to 8.9 s instead of
+// 21.7 to 24.1 s, the same values on every run. Sensor 1000 and 2000 and set packing 1000 stay
+// unproven after 300 s, as with CBC's default and its command line with or without threads.
 #include <CbcModel.hpp>
 #include <CbcSolver.hpp>
 #include <CoinError.hpp>
