@@ -62,6 +62,9 @@ int NoCallback(CbcModel*, int) { return 0; }
 
 constexpr double kIntegerBound = std::numeric_limits<int>::max();
 
+// See IsDense.
+constexpr double kDenseShare = 0.1;
+
 // The bound is summed in long double from the engine's row prices; its floor is taken after this
 // relative allowance for the rounding of the sums.
 constexpr double kBoundTolerance = 1e-9;
@@ -76,16 +79,26 @@ void Silence(CbcModel& model, SilentHandler& silent) {
 }
 
 // Every setting of the integer search lives here. Two solutions differ by at least 1, so a node
-// that cannot beat the incumbent by 0.999 is pruned; no cut generators (see the top of the file).
-void RunSearch(CbcModel& model, SilentHandler& silent) {
-    const char* arguments[] = {"orvanta",    "-log",  "0",   "-slog",  "0",    "-increment",
-                               "0.999",      "-cuts", "off", "-solve", "-quit"};
-    const int count = static_cast<int>(sizeof arguments / sizeof arguments[0]);
+// that cannot beat the incumbent by 0.999 is pruned; no cut generators, and on a dense matrix no
+// preprocessing (see the top of the file).
+void RunSearch(CbcModel& model, SilentHandler& silent, bool dense) {
+    std::vector<const char*> arguments = {"orvanta", "-log",  "0",   "-slog", "0",
+                                          "-increment", "0.999", "-cuts", "off"};
+    if (dense) arguments.insert(arguments.end(), {"-preprocess", "off"});
+    arguments.insert(arguments.end(), {"-solve", "-quit"});
+    const int count = static_cast<int>(arguments.size());
     const std::lock_guard<std::mutex> guard(CbcMainLock());
     CbcSolverUsefulData data;
     CbcMain0(model, data);
     Silence(model, silent);
-    CbcMain1(count, arguments, model, NoCallback, data);
+    CbcMain1(count, arguments.data(), model, NoCallback, data);
+}
+
+// Dense enough that CBC's preprocessing costs more than it saves: more than a tenth of the cells
+// of the kept rows are 1s (the dense family holds a half; sensors 2%, set packing 0.5%).
+bool IsDense(const PackingProblem& problem) {
+    const double cells = static_cast<double>(problem.rows) * static_cast<double>(problem.columns);
+    return static_cast<double>(problem.NonZeros()) > kDenseShare * cells;
 }
 
 }  // namespace
@@ -149,7 +162,7 @@ EngineResult SolveInteger(const PackingProblem& problem) {
             model.setMIPStart(named);
         }
         try {
-            RunSearch(model, silent);
+            RunSearch(model, silent, IsDense(search));
         } catch (...) {
             // A failure inside CBC's search (an allocation, say) can leave its objects half
             // copied, and destroying them then frees blocks twice and aborts the process. The
