@@ -85,16 +85,21 @@ void Silence(CbcModel& model, SilentHandler& silent) {
 // that cannot beat the incumbent by 0.999 is pruned; no cut generators, and on a dense matrix no
 // preprocessing (see the top of the file).
 void RunSearch(CbcModel& model, SilentHandler& silent, bool dense) {
-    std::vector<const char*> arguments = {"orvanta", "-log",  "0",   "-slog", "0",
-                                          "-increment", "0.999", "-cuts", "off"};
-    if (dense) arguments.insert(arguments.end(), {"-preprocess", "off"});
-    arguments.insert(arguments.end(), {"-solve", "-quit"});
-    const int count = static_cast<int>(arguments.size());
+    // Fixed arrays: nothing may allocate between the model's creation and the search, where a
+    // failure would leave the model behind (see SolveInteger).
+    const char* sparse[] = {"orvanta", "-log",  "0",   "-slog",  "0",    "-increment",
+                            "0.999",   "-cuts", "off", "-solve", "-quit"};
+    const char* denseArguments[] = {"orvanta",  "-log",  "0",          "-slog", "0",
+                                    "-increment", "0.999", "-cuts",      "off",   "-preprocess",
+                                    "off",        "-solve", "-quit"};
+    const char** arguments = dense ? denseArguments : sparse;
+    const int count = dense ? static_cast<int>(sizeof denseArguments / sizeof denseArguments[0])
+                            : static_cast<int>(sizeof sparse / sizeof sparse[0]);
     const std::lock_guard<std::mutex> guard(CbcMainLock());
     CbcSolverUsefulData data;
     CbcMain0(model, data);
     Silence(model, silent);
-    CbcMain1(count, arguments.data(), model, NoCallback, data);
+    CbcMain1(count, arguments, model, NoCallback, data);
 }
 
 // Dense enough that CBC's preprocessing costs more than it saves: more than a tenth of the cells
