@@ -26,9 +26,9 @@
 //   2000 6.2 s for 7.6 s), so it is off for dense matrices only (IsDense); its presolve off or
 //   depth-first nodes: no change; strong branching off, the feasibility pump off or heuristics
 //   off: slower.
-// With these settings (bench_mip --runs 3 --facade, next to CBC's default in one process): sensor
-// 500 1.2 to 1.4 s instead of 13.9 to 15.0 s, dense 2000 6.0 to 6.1 s instead of 19.4 to 20.1 s,
-// dense 1500 3.5 to 3.7 s instead of 10.8 to 11.1 s, the same values on every run. Sensor 1000
+// With these settings (bench_mip --runs 3 --facade, next to CBC's default in one process, two
+// series): sensor 500 1.2 to 1.4 s instead of 13.9 to 15.0 s, dense 2000 6.0 to 7.1 s instead of
+// 19.4 to 21.7 s, dense 1500 3.5 to 3.7 s instead of 10.8 to 11.1 s, the same values every run. Sensor 1000
 // and 2000 and set packing 1000 stay unproven after 300 s, as with CBC's default and its command
 // line with or without threads.
 #include <CbcModel.hpp>
