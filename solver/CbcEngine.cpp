@@ -28,9 +28,9 @@
 //   off: slower.
 // With these settings (bench_mip --runs 3 --facade, next to CBC's default in one process, two
 // series): sensor 500 1.2 to 1.4 s instead of 13.9 to 15.0 s, dense 2000 6.0 to 7.1 s instead of
-// 19.4 to 21.7 s, dense 1500 3.5 to 3.7 s instead of 10.8 to 11.1 s, the same values every run. Sensor 1000
-// and 2000 and set packing 1000 stay unproven after 300 s, as with CBC's default and its command
-// line with or without threads.
+// 19.4 to 21.7 s, dense 1500 3.5 to 3.7 s instead of 10.8 to 11.1 s, the same values every run.
+// Sensor 1000 and 2000 and set packing 1000 stay unproven after 300 s, as with CBC's default and
+// its command line with or without threads.
 #include <CbcModel.hpp>
 #include <CbcSolver.hpp>
 #include <CoinError.hpp>
@@ -85,8 +85,8 @@ void Silence(CbcModel& model, SilentHandler& silent) {
 // that cannot beat the incumbent by 0.999 is pruned; no cut generators, and on a dense matrix no
 // preprocessing (see the top of the file).
 void RunSearch(CbcModel& model, SilentHandler& silent, bool dense) {
-    // Fixed arrays: nothing may allocate between the model's creation and the search, where a
-    // failure would leave the model behind (see SolveInteger).
+    // Fixed arrays: this runs where any failure leaves the model behind (see SolveInteger), so
+    // nothing here allocates before CBC does.
     const char* sparse[] = {"orvanta", "-log",  "0",   "-slog",  "0",    "-increment",
                             "0.999",   "-cuts", "off", "-solve", "-quit"};
     const char* denseArguments[] = {"orvanta",  "-log",  "0",          "-slog", "0",
