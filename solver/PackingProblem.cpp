@@ -67,10 +67,15 @@ PackingProblem BuildPackingProblem(const OVMathModel& model) {
         const size_t begin = rowEnd[static_cast<size_t>(i)];
         const size_t stop = rowEnd[static_cast<size_t>(i) + 1];
         const double rightPart = model.m_pRightPart[i];
-        if (stop - begin == 1) {
-            const size_t j = static_cast<size_t>(byRow[begin]);
-            covered[j] = 1;
-            problem.columnUpper[j] = std::min(problem.columnUpper[j], rightPart);
+        if (stop - begin == 1 || (stop > begin && rightPart <= 0.0)) {
+            // A single 1 bounds its column; a right part 0 holds every column of the row at 0.
+            // As bounds, the engine returns those columns at exactly 0, where as a row it left
+            // them at its tolerance (1e-12).
+            for (size_t k = begin; k < stop; ++k) {
+                const size_t j = static_cast<size_t>(byRow[k]);
+                covered[j] = 1;
+                problem.columnUpper[j] = std::min(problem.columnUpper[j], rightPart);
+            }
         } else if (stop - begin > 1) {
             keptRows.push_back(i);
             problem.rowUpper.push_back(rightPart);

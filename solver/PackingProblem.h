@@ -24,8 +24,9 @@ constexpr double kNoBound = std::numeric_limits<double>::max();
 
 // maximize sum x(j) subject to x(j) <= columnUpper[j] and, for each kept row r, the sum of x(j)
 // over the columns j holding a 1 in r <= rowUpper[r]; x >= 0. The same problem as the model's:
-// a row with a single 1 is the bound of its column and is kept as columnUpper, a row without a 1
-// says nothing; only the rows with two or more 1s remain rows. Only their 1 cells are stored:
+// a row with a single 1 is the bound of its column and is kept as columnUpper, a row of right part
+// 0 is the bound 0 of each of its columns, a row without a 1 says nothing; only the rows with two
+// or more 1s and a right part above 0 remain rows. Only their 1 cells are stored:
 // column j owns rowIndices[columnStarts[j]] .. rowIndices[columnStarts[j + 1] - 1], in increasing
 // order of the kept rows.
 struct PackingProblem {

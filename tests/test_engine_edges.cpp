@@ -59,6 +59,16 @@ const EdgeCase kCases[] = {
          for (int i = 0; i < 3; ++i) m.SetRightPartValue(i, 4);
      },
      Fails(kColumn0Unbounded), Repeated(5, kIntMax, kIntMax)},
+    // Every row of right part 0 (never set): every column with a 1 is forced to exactly 0 (left to
+    // the engine as rows, the continuous values came back as 1e-12).
+    {"right parts 0 only",
+     [](OVMathModel& m) {
+         m.SetNbOfRows(3);
+         m.SetNbOfColumns(4);
+         const int ones[][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 2}, {2, 3}, {2, 0}};
+         for (const auto& cell : ones) m.SetMatrixValue(cell[0], cell[1], 1);
+     },
+     Repeated(4, 0, 0), Repeated(4, 0, 0)},
     // A model emptied by RemoveAll has no columns left.
     {"after RemoveAll",
      [](OVMathModel& m) {
