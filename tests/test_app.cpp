@@ -14,26 +14,21 @@
 #include <vector>
 
 #include "ScopedWorkDir.h"
+#include "TestFiles.h"
 #include "orvanta/OVMathModel.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_files::kWorkedExample;
+using test_files::ReadBytes;
+using test_files::WriteBytes;
 
 struct Outcome {
     int exitCode;
     std::string out;
     std::string err;
 };
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Runs the program in the current working directory with the arguments (shell words). Its
 // standard output goes to stdoutPath, and is read back only when that is the default file.
@@ -48,24 +43,6 @@ Outcome RunSolve(const std::string& arguments, const std::string& stdoutPath = "
     fs::remove("solve.err");
     return outcome;
 }
-
-const std::string kWorkedExample =
-    "# LP Problem\n"
-    "#==============================\n"
-    "# Series 5\n"
-    "# Experiment 7\n"
-    "#==============================\n"
-    "\n"
-    "#!ROWS 2\n"
-    "#!COLUMNS 3\n"
-    "\n"
-    "#!OBJECTIVE \n"
-    "y0 + y1 + y2 -> max;\n"
-    "\n"
-    "#!CONSTRAINTS 2\n"
-    "y0 + y2 <= 2;\n"
-    "y1 + y2 <= 1;\n"
-    "\n";
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

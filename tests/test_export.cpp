@@ -13,18 +13,18 @@
 
 #include "CaptureOutput.h"
 #include "ScopedWorkDir.h"
+#include "TestFiles.h"
 #include "orvanta/OVMathModel.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_files::ReadBytes;
 
 // The file is written in text mode, so its bytes carry the platform's line end.
 std::string OnDisk(const std::string& text) {
 #ifdef _WIN32
-    std::string bytes;
-    for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return bytes;
+    return test_files::WithCrLf(text);
 #else
     return text;
 #endif
@@ -32,16 +32,11 @@ std::string OnDisk(const std::string& text) {
 
 fs::path OutputFile(const std::string& name) { return fs::path("output") / name; }
 
-std::string Read(const fs::path& path, std::ios::openmode mode) {
-    std::ifstream in(path, mode);
+// The file's text with "\n" line ends on every platform.
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-// The file's bytes as they are stored.
-std::string ReadBytes(const fs::path& path) { return Read(path, std::ios::in | std::ios::binary); }
-
-// The file's text with "\n" line ends on every platform.
-std::string ReadText(const fs::path& path) { return Read(path, std::ios::in); }
 
 std::set<std::string> OutputFolderNames() {
     std::set<std::string> names;
@@ -91,22 +86,7 @@ TEST_F(LpTextExport, WritesTheWorkedExampleByteForByte) {
     output.Finish();
 
     EXPECT_EQ(ReadBytes(OutputFile("WSN_05_007.LP")),
-              OnDisk("# LP Problem\n"
-                     "#==============================\n"
-                     "# Series 5\n"
-                     "# Experiment 7\n"
-                     "#==============================\n"
-                     "\n"
-                     "#!ROWS 2\n"
-                     "#!COLUMNS 3\n"
-                     "\n"
-                     "#!OBJECTIVE \n"
-                     "y0 + y1 + y2 -> max;\n"
-                     "\n"
-                     "#!CONSTRAINTS 2\n"
-                     "y0 + y2 <= 2;\n"
-                     "y1 + y2 <= 1;\n"
-                     "\n"));
+              OnDisk(test_files::kWorkedExample));
     EXPECT_EQ(output.Stdout(), "");
     EXPECT_EQ(output.Stderr(), "");
 }

@@ -17,52 +17,23 @@
 
 #include "LpTextReader.h"
 #include "ScopedWorkDir.h"
+#include "TestFiles.h"
 #include "orvanta/OVMathModel.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using orvanta_app::LpTextReader;
-
-// The worked example of the format: 2 rows, 3 columns, series 5, experiment 7.
-const std::string kWorkedExample =
-    "# LP Problem\n"
-    "#==============================\n"
-    "# Series 5\n"
-    "# Experiment 7\n"
-    "#==============================\n"
-    "\n"
-    "#!ROWS 2\n"
-    "#!COLUMNS 3\n"
-    "\n"
-    "#!OBJECTIVE \n"
-    "y0 + y1 + y2 -> max;\n"
-    "\n"
-    "#!CONSTRAINTS 2\n"
-    "y0 + y2 <= 2;\n"
-    "y1 + y2 <= 1;\n"
-    "\n";
-
-std::string WithCrLf(const std::string& text) {
-    std::string result;
-    for (char c : text) result += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return result;
-}
+using test_files::kWorkedExample;
+using test_files::ReadBytes;
+using test_files::WithCrLf;
+using test_files::WriteBytes;
 
 std::string WithoutCr(const std::string& text) {
     std::string result;
     for (char c : text)
         if (c != '\r') result += c;
     return result;
-}
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 void ExpectSameModel(OVMathModel& expected, OVMathModel& actual) {
