@@ -3,6 +3,7 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "Engines.h"
 #include "PackingProblem.h"
@@ -22,6 +23,16 @@ void ReportEngineFailure(const std::string& message) {
 
 void ReportUnknownFailure() { std::cerr << "Unknown exception caught" << std::endl; }
 
+// Sizes the vector, stores the engine's values in column order and has the vector compute its
+// own objective from them.
+template <typename Vector, typename Convert>
+void FillSolution(Vector& solution, const std::vector<double>& values, Convert convert) {
+    const int count = static_cast<int>(values.size());
+    solution.SetNbOfValues(count);
+    for (int i = 0; i < count; ++i) solution.SetValue(i, convert(values[static_cast<size_t>(i)]));
+    solution.CalcObjectiveFunction();
+}
+
 }  // namespace
 
 Orvanta::Orvanta() = default;
@@ -40,12 +51,7 @@ int Orvanta::CalcFloatSolution(OVMathModel& model, OVFloatSolution& solution) {
     try {
         const EngineResult result =
             orvanta_solver::SolveContinuous(orvanta_solver::BuildPackingProblem(model));
-        const int count = static_cast<int>(result.values.size());
-        solution.SetNbOfValues(count);
-        for (int i = 0; i < count; ++i) {
-            solution.SetValue(i, ContinuousValue(result.values[static_cast<size_t>(i)]));
-        }
-        solution.CalcObjectiveFunction();
+        FillSolution(solution, result.values, ContinuousValue);
     } catch (const SolverError& error) {
         ReportEngineFailure(error.what());
     } catch (...) {
@@ -65,11 +71,7 @@ int Orvanta::CalcIntSolution(OVMathModel& model, OVIntSolution& solution) {
             throw SolverError(std::string("integer packing problem: the solve ended ") +
                               orvanta_solver::StatusName(result.status) +
                               ", no solution to read");
-        const int count = static_cast<int>(result.values.size());
-        solution.SetNbOfValues(count);
-        for (int i = 0; i < count; ++i)
-            solution.SetValue(i, IntegerValue(result.values[static_cast<size_t>(i)]));
-        solution.CalcObjectiveFunction();
+        FillSolution(solution, result.values, IntegerValue);
     } catch (const SolverError& error) {
         ReportEngineFailure(error.what());
     } catch (...) {
