@@ -23,6 +23,9 @@ WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 # hand its stdout and stderr pipes down to them, and ctest would wait for those pipes to close
 # until the services end (seen here as a hang). A server left from an earlier run may be one that
 # would end with its last program, taking the services with it, so it is replaced.
+# The server works in the prefix folder, so on a new machine that folder must exist before it
+# starts (wineboot then fills it).
+mkdir -p "$WINEPREFIX"
 "$WINESERVER" -k 2>/dev/null || true
 "$WINESERVER" -p
 trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
