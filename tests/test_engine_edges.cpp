@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "CaptureOutput.h"
+#include "TestModels.h"
 #include "orvanta/OVFloatSolution.h"
 #include "orvanta/OVIntSolution.h"
 #include "orvanta/OVMathModel.h"
 #include "orvanta/Orvanta.h"
 
 namespace {
+
+using test_models::FillAllOnes;
 
 constexpr int kIntMax = INT_MAX;
 
@@ -190,19 +193,6 @@ TEST(EngineEdges, SameModelTwiceGivesTheSameValues) {
     EXPECT_EQ(Values(freshFloats), firstFloats);
     EXPECT_EQ(Values(freshInts), firstInts);
 }
-
-namespace {
-
-void FillAllOnes(OVMathModel& model, int size) {
-    model.SetNbOfRows(size);
-    model.SetNbOfColumns(size);
-    for (int i = 0; i < size; ++i) {
-        model.SetRightPartValue(i, 1);
-        for (int j = 0; j < size; ++j) model.SetMatrixValue(i, j, 1);
-    }
-}
-
-}  // namespace
 
 // The model at the size limit, every cell 1, every right part 1: all columns share every row, so
 // the optimum is 1. It guards the build of 25,000,000 ones (no int overflow in the counts and

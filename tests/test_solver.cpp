@@ -5,12 +5,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "CaptureOutput.h"
+#include "TestModels.h"
 #include "orvanta/OVFloatSolution.h"
 #include "orvanta/OVIntSolution.h"
 #include "orvanta/OVMathModel.h"
@@ -18,16 +18,8 @@
 
 namespace {
 
-// A model from rows written as "0110..." and their right parts (0 leaves the right part unset).
-void Fill(OVMathModel& model, const std::vector<std::string>& rows, const std::vector<int>& rightParts) {
-    model.SetNbOfRows(static_cast<int>(rows.size()));
-    model.SetNbOfColumns(static_cast<int>(rows[0].size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        for (size_t j = 0; j < rows[i].size(); ++j)
-            model.SetMatrixValue(static_cast<int>(i), static_cast<int>(j), rows[i][j] == '1' ? 1 : 0);
-        model.SetRightPartValue(static_cast<int>(i), rightParts[i]);
-    }
-}
+using test_models::Fill;
+using test_models::FillRandom;
 
 // Each solve runs under a capture, so that every test also checks that the engine says nothing.
 struct FloatRun {
@@ -217,22 +209,6 @@ TEST(SolverFacade, OutAndAssignmentDoNothing) {
 }
 
 namespace {
-
-// A seeded random packing model: rows x columns cells, each a 1 with probability density, every
-// column given at least one 1, right parts 1..9.
-void FillRandom(OVMathModel& model, int rows, int columns, double density, unsigned seed) {
-    std::mt19937 random(seed);
-    std::bernoulli_distribution one(density);
-    std::uniform_int_distribution<int> rightPart(1, 9), row(0, rows - 1);
-    model.SetNbOfRows(rows);
-    model.SetNbOfColumns(columns);
-    for (int i = 0; i < rows; ++i) {
-        model.SetRightPartValue(i, rightPart(random));
-        for (int j = 0; j < columns; ++j)
-            if (one(random)) model.SetMatrixValue(i, j, 1);
-    }
-    for (int j = 0; j < columns; ++j) model.SetMatrixValue(row(random), j, 1);
-}
 
 struct Outcome {
     std::vector<double> floats;

@@ -22,6 +22,7 @@
 
 #include "CaptureOutput.h"
 #include "FailingAllocator.h"
+#include "TestModels.h"
 #include "orvanta/OVFloatSolution.h"
 #include "orvanta/OVIntSolution.h"
 #include "orvanta/OVMathModel.h"
@@ -29,16 +30,7 @@
 
 namespace {
 
-// A model from rows written as "0110..." and their right parts.
-void Fill(OVMathModel& model, const std::vector<std::string>& rows, const std::vector<int>& rightParts) {
-    model.SetNbOfRows(static_cast<int>(rows.size()));
-    model.SetNbOfColumns(static_cast<int>(rows[0].size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        for (size_t j = 0; j < rows[i].size(); ++j)
-            if (rows[i][j] == '1') model.SetMatrixValue(static_cast<int>(i), static_cast<int>(j), 1);
-        model.SetRightPartValue(static_cast<int>(i), rightParts[i]);
-    }
-}
+using test_models::Fill;
 
 // What one solve did, as the child process saw it.
 struct Outcome {

@@ -9,10 +9,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <thread>
 #include <vector>
 
+#include "TestModels.h"
 #include "orvanta/OVFloatSolution.h"
 #include "orvanta/OVIntSolution.h"
 #include "orvanta/OVMathModel.h"
@@ -20,22 +20,7 @@
 
 namespace {
 
-// A seeded random packing model: each cell a 1 with the given density, every column given at
-// least one 1 (so the continuous variant is bounded), right parts 1..9.
-void FillRandom(OVMathModel& model, int rows, int columns, double density, unsigned seed) {
-    std::mt19937 random(seed);
-    std::bernoulli_distribution one(density);
-    std::uniform_int_distribution<int> rightPart(1, 9);
-    std::uniform_int_distribution<int> anyRow(0, rows - 1);
-    model.SetNbOfRows(rows);
-    model.SetNbOfColumns(columns);
-    for (int i = 0; i < rows; ++i) {
-        model.SetRightPartValue(i, rightPart(random));
-        for (int j = 0; j < columns; ++j)
-            if (one(random)) model.SetMatrixValue(i, j, 1);
-    }
-    for (int j = 0; j < columns; ++j) model.SetMatrixValue(anyRow(random), j, 1);
-}
+using test_models::FillRandom;
 
 struct Result {
     std::vector<double> floats;
