@@ -14,6 +14,7 @@
 #include "CaptureOutput.h"
 #include "ScopedWorkDir.h"
 #include "TestFiles.h"
+#include "TestModels.h"
 #include "orvanta/OVMathModel.h"
 
 namespace {
@@ -76,10 +77,7 @@ protected:
 // the lines and the two line ends at the end of the file.
 TEST_F(LpTextExport, WritesTheWorkedExampleByteForByte) {
     OVMathModel model;
-    model.SetNbOfRows(2);
-    model.SetNbOfColumns(3);
-    SetRow(model, 0, {1, 0, 1}, 2);
-    SetRow(model, 1, {0, 1, 1}, 1);
+    test_models::FillWorkedExample(model);
 
     CaptureOutput output;
     model.WriteOutput(5, 7);

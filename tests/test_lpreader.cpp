@@ -18,6 +18,7 @@
 #include "LpTextReader.h"
 #include "ScopedWorkDir.h"
 #include "TestFiles.h"
+#include "TestModels.h"
 #include "orvanta/OVMathModel.h"
 
 namespace {
@@ -49,14 +50,7 @@ void ExpectSameModel(OVMathModel& expected, OVMathModel& actual) {
 
 TEST(LpTextReaderReads, TheWorkedExampleWithEitherLineEnd) {
     OVMathModel expected;
-    expected.SetNbOfRows(2);
-    expected.SetNbOfColumns(3);
-    expected.SetMatrixValue(0, 0, 1);
-    expected.SetMatrixValue(0, 2, 1);
-    expected.SetMatrixValue(1, 1, 1);
-    expected.SetMatrixValue(1, 2, 1);
-    expected.SetRightPartValue(0, 2);
-    expected.SetRightPartValue(1, 1);
+    test_models::FillWorkedExample(expected);
     for (const std::string& text : {kWorkedExample, WithCrLf(kWorkedExample)}) {
         OVMathModel model;
         // Guards against a reader that adds to what the model held instead of replacing it.

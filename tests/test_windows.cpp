@@ -16,6 +16,7 @@
 #include <string>
 
 #include "ScopedWorkDir.h"
+#include "TestModels.h"
 #include "orvanta/OVFloatSolution.h"
 #include "orvanta/OVIntSolution.h"
 #include "orvanta/OVMathModel.h"
@@ -29,14 +30,7 @@ TEST(WindowsLpFile, IsReachedByTheBackslashPathAndEndsLinesWithCrLf) {
     ScopedWorkDir workDir;
     std::filesystem::create_directory("output");
     OVMathModel model;
-    model.SetNbOfRows(2);
-    model.SetNbOfColumns(3);
-    model.SetMatrixValue(0, 0, 1);
-    model.SetMatrixValue(0, 2, 1);
-    model.SetMatrixValue(1, 1, 1);
-    model.SetMatrixValue(1, 2, 1);
-    model.SetRightPartValue(0, 2);
-    model.SetRightPartValue(1, 1);
+    test_models::FillWorkedExample(model);
 
     model.WriteOutput(5, 7);
 

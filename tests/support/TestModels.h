@@ -1,4 +1,5 @@
-// Packing models that several tests build: from rows written out, seeded random ones, all ones.
+// Packing models that several tests build: from rows written out, the worked example, seeded
+// random ones, all ones.
 #ifndef ORVANTA_TESTS_TESTMODELS_H
 #define ORVANTA_TESTS_TESTMODELS_H
 
@@ -39,6 +40,10 @@ inline void FillRandom(OVMathModel& model, int rows, int columns, double density
     }
     for (int j = 0; j < columns; ++j) model.SetMatrixValue(anyRow(random), j, 1);
 }
+
+// The model of the LP text format's worked example (test_files::kWorkedExample): 2 rows, 3
+// columns, rows 101 and 011 with right parts 2 and 1.
+inline void FillWorkedExample(OVMathModel& model) { Fill(model, {"101", "011"}, {2, 1}); }
 
 // size x size, every cell 1, every right part 1: the optimum is 1.
 inline void FillAllOnes(OVMathModel& model, int size) {
