@@ -79,3 +79,28 @@ int Orvanta::CalcIntSolution(OVMathModel& model, OVIntSolution& solution) {
     }
     return 0;
 }
+
+// Placeholder until the engine takes the options: the plain solves, with the report of their end.
+int Orvanta::CalcFloatSolution(OVMathModel& model, OVFloatSolution& solution,
+                               const OVSolveOptions& options) {
+    OVSolveReport report;
+    return CalcFloatSolution(model, solution, options, report);
+}
+
+int Orvanta::CalcFloatSolution(OVMathModel& model, OVFloatSolution& solution,
+                               const OVSolveOptions&, OVSolveReport& report) {
+    report = OVSolveReport();
+    return CalcFloatSolution(model, solution);
+}
+
+int Orvanta::CalcIntSolution(OVMathModel& model, OVIntSolution& solution,
+                             const OVSolveOptions& options) {
+    OVSolveReport report;
+    return CalcIntSolution(model, solution, options, report);
+}
+
+int Orvanta::CalcIntSolution(OVMathModel& model, OVIntSolution& solution, const OVSolveOptions&,
+                             OVSolveReport& report) {
+    report = OVSolveReport();
+    return CalcIntSolution(model, solution);
+}

@@ -11,6 +11,7 @@
 #include "OVFloatSolution.h"
 #include "OVIntSolution.h"
 #include "OVMathModel.h"
+#include "OVSolve.h"
 
 class ORVANTA_API Orvanta {
 public:
@@ -21,6 +22,18 @@ public:
 
     int CalcFloatSolution(OVMathModel& model, OVFloatSolution& solution);
     int CalcIntSolution(OVMathModel& model, OVIntSolution& solution);
+    // The same solves bounded and watched by the options (OVSolve.h); the report says how the
+    // solve ended. With default options they give what the plain members give. A limit that ends
+    // the integer search with a solution stores it with m_nStatus 2; the continuous variant heeds
+    // the time limit and the callback's stop, and stores values only when they are optimal.
+    int CalcFloatSolution(OVMathModel& model, OVFloatSolution& solution,
+                          const OVSolveOptions& options);
+    int CalcFloatSolution(OVMathModel& model, OVFloatSolution& solution,
+                          const OVSolveOptions& options, OVSolveReport& report);
+    int CalcIntSolution(OVMathModel& model, OVIntSolution& solution,
+                        const OVSolveOptions& options);
+    int CalcIntSolution(OVMathModel& model, OVIntSolution& solution,
+                        const OVSolveOptions& options, OVSolveReport& report);
     int out();
 };
 
