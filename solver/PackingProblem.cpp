@@ -9,7 +9,16 @@
 
 namespace orvanta_solver {
 
-SolverError::SolverError(const std::string& message) : std::runtime_error(message) {}
+SolverError::SolverError(const std::string& message, SolveStatus status)
+    : std::runtime_error(message), m_status(status) {}
+
+void RejectNegativeRightParts(const PackingProblem& problem, const char* variant) {
+    if (problem.firstNegativeRow >= 0)
+        throw SolverError(std::string(variant) + " packing problem infeasible: row " +
+                          std::to_string(problem.firstNegativeRow) +
+                          " has a negative right part",
+                          SolveStatus::kInfeasible);
+}
 
 namespace {
 
@@ -67,6 +76,7 @@ PackingProblem BuildPackingProblem(const OVMathModel& model) {
         const size_t begin = rowEnd[static_cast<size_t>(i)];
         const size_t stop = rowEnd[static_cast<size_t>(i) + 1];
         const double rightPart = model.m_pRightPart[i];
+        if (rightPart < 0.0 && problem.firstNegativeRow < 0) problem.firstNegativeRow = i;
         if (stop - begin == 1 || (stop > begin && rightPart <= 0.0)) {
             // A single 1 bounds its column; a right part 0 holds every column of the row at 0.
             // As bounds, the engine returns those columns at exactly 0, where as a row it left
