@@ -1,6 +1,4 @@
 // The orvanta-solve program, run as a user runs it: what it prints, what it writes, how it exits.
-#if defined(ORVANTA_SOLVE_PATH) && !defined(_WIN32)
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -222,5 +220,3 @@ TEST(AppExits, WithItsStatusAndOneMessage) {
 }
 
 }  // namespace
-
-#endif

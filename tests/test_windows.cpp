@@ -1,7 +1,5 @@
 // What only the Windows build shows: the LP text file's Windows form, and exceptions that cross the
-// boundary between orvanta.dll and its host. Elsewhere this file compiles to nothing.
-#ifdef _WIN32
-
+// boundary between orvanta.dll and its host.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -112,5 +110,3 @@ TEST(WindowsDllBoundary, AllocationFailureInsideTheDllReachesTheHost) {
 }
 
 }  // namespace
-
-#endif
