@@ -1,6 +1,7 @@
 // The LP text file that OVMathModel::WriteOutput writes into the folder "output".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,8 @@ TEST_F(LpTextExport, WritesTheWorkedExampleByteForByte) {
               OnDisk(test_files::kWorkedExample));
     EXPECT_EQ(output.Stdout(), "");
     EXPECT_EQ(output.Stderr(), "");
+    // The temporary file it was written under is gone.
+    EXPECT_EQ(OutputFolderNames(), std::set<std::string>{"WSN_05_007.LP"});
 }
 
 // The padding of the file name against the unpadded numbers of the header, at each digit boundary.
@@ -232,6 +235,27 @@ TEST_F(LpTextExport, SecondCallReplacesTheFile) {
               OnDisk("# LP Problem\n#==============================\n# Series 3\n# Experiment 4\n"
                      "#==============================\n\n#!ROWS 1\n#!COLUMNS 1\n\n#!OBJECTIVE \n"
                      "y0 -> max;\n\n#!CONSTRAINTS 1\ny0 <= 1;\n\n"));
+}
+
+// A file that is written but cannot take the final name (a folder holds it) is reported in one
+// line naming the file; the folder stays, and the temporary file is removed.
+TEST_F(LpTextExport, ReportsAFileThatCannotTakeItsName) {
+    fs::create_directories(OutputFile("WSN_01_002.LP") / "inside");
+    OVMathModel model;
+    test_models::FillWorkedExample(model);
+
+    CaptureOutput output;
+    model.WriteOutput(1, 2);
+    output.Finish();
+
+    const std::string start =
+        "OVMathModel::WriteOutput(): cannot write " + OutputFile("WSN_01_002.LP").string() + ": ";
+    EXPECT_EQ(output.Stderr().compare(0, start.size(), start), 0) << output.Stderr();
+    EXPECT_EQ(std::count(output.Stderr().begin(), output.Stderr().end(), '\n'), 1);
+    EXPECT_EQ(output.Stderr().back(), '\n');
+    EXPECT_EQ(output.Stdout(), "");
+    EXPECT_TRUE(fs::is_directory(OutputFile("WSN_01_002.LP") / "inside"));
+    EXPECT_EQ(OutputFolderNames(), std::set<std::string>{"WSN_01_002.LP"});
 }
 
 // Without the folder nothing is made (neither the folder nor the file) and nothing is printed.
