@@ -28,10 +28,12 @@ struct Outcome {
     std::string err;
 };
 
-// Runs the program in the current working directory with the arguments (shell words). Its
-// standard output goes to stdoutPath, and is read back only when that is the default file.
-Outcome RunSolve(const std::string& arguments, const std::string& stdoutPath = "solve.out") {
-    const std::string command = std::string("'") + ORVANTA_SOLVE_PATH + "' " + arguments + " >" +
+// Runs the program in the current working directory with the arguments (shell words), after the
+// shell commands of `setup`. Its standard output goes to stdoutPath, and is read back only when
+// that is the default file.
+Outcome RunSolve(const std::string& arguments, const std::string& stdoutPath = "solve.out",
+                 const std::string& setup = "") {
+    const std::string command = setup + "exec '" + ORVANTA_SOLVE_PATH + "' " + arguments + " >" +
                                 stdoutPath + " 2>solve.err </dev/null";
     const int status = std::system(command.c_str());
     Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
@@ -141,11 +143,17 @@ TEST(AppSolves, AFileWithEachOption) {
     }
     EXPECT_FALSE(fs::exists("output"));
 
-    // The example is the file the writer makes for series 5 and experiment 7.
+    // The example is the file the writer makes for series 5 and experiment 7; it replaces an
+    // older file of that name, and nothing else is left in the folder.
+    const fs::path file = fs::path("output") / "WSN_05_007.LP";
+    fs::create_directory("output");
+    WriteBytes(file, "an older file\n");
     const Outcome run = RunSolve("--write 5 7 --int example.LP");
     EXPECT_EQ(0, run.exitCode);
     EXPECT_EQ(kSolution + kStatus, run.out);
-    EXPECT_EQ(kWorkedExample, ReadBytes(fs::path("output") / "WSN_05_007.LP"));
+    EXPECT_EQ(kWorkedExample, ReadBytes(file));
+    EXPECT_EQ(std::vector<fs::path>{file},
+              std::vector<fs::path>(fs::directory_iterator("output"), fs::directory_iterator()));
 }
 
 struct ExitCase {
@@ -209,6 +217,23 @@ TEST(AppExits, WithItsStatusAndOneMessage) {
     const Outcome full = RunSolve("example.LP", "/dev/full");
     EXPECT_EQ(1, full.exitCode);
     EXPECT_EQ("orvanta-solve: cannot write to standard output\n", full.err);
+
+    // A full disk, as a file size limit (16 blocks of 512 or 1024 bytes, the shell's unit) below
+    // the size of the test model's file, with SIGXFSZ ignored: the older file stays and the exit
+    // says that the file was not written.
+    fs::create_directory("output");
+    const fs::path file = fs::path("output") / "WSN_00_000.LP";
+    WriteBytes(file, "an older file\n");
+    const Outcome limited = RunSolve("--float", "solve.out", "trap '' XFSZ; ulimit -f 16; ");
+    EXPECT_EQ(1, limited.exitCode);
+    EXPECT_EQ("", limited.out);
+    EXPECT_EQ("OVMathModel::WriteOutput(): cannot write output/WSN_00_000.LP: File too large\n"
+              "orvanta-solve: could not write output/WSN_00_000.LP\n",
+              limited.err);
+    EXPECT_EQ("an older file\n", ReadBytes(file));
+    EXPECT_EQ(std::vector<fs::path>{file},
+              std::vector<fs::path>(fs::directory_iterator("output"), fs::directory_iterator()));
+    fs::remove_all("output");
 
     // A file named "output" stands where the folder must go.
     WriteBytes("output", "");
