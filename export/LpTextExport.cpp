@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -17,6 +18,13 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
 
 namespace {
 
@@ -79,10 +87,10 @@ public:
         }
     }
 
-    // Copies the term of column j to out; the end advances past it only if `take`.
-    char* Put(std::size_t j, bool take, char* out) const {
+    // Copies the term of column j to out and returns its end.
+    char* Put(std::size_t j, char* out) const {
         std::memcpy(out, &slots_[j * kTermRoom], kTermRoom);
-        return out + (take ? lengths_[j] : 0);
+        return out + lengths_[j];
     }
 
 private:
@@ -90,20 +98,46 @@ private:
     std::vector<unsigned char> lengths_;
 };
 
-// The terms of the cells of a row that are not 0, in column order. A block of eight 0 cells is
-// passed over with one test (most rows of a sparse model); elsewhere every cell copies its term
-// and only a cell holding 1 keeps it, since a branch on cells without a pattern would be
-// mispredicted half of the time.
+constexpr std::size_t kBlock = 32;
+
+// Bit k tells whether cell k of the kBlock cells at `cells` is not 0.
+std::uint32_t NonZeroCells(const int* cells) {
+    std::uint32_t bits = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Four cells per comparison: the bits of a block cost a few instructions instead of 32 tests.
+    const __m128i zero = _mm_setzero_si128();
+    for (std::size_t k = 0; k < kBlock; k += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + k));
+        const int zeros = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, zero)));
+        bits |= static_cast<std::uint32_t>(~zeros & 0xF) << k;
+    }
+#else
+    for (std::size_t k = 0; k < kBlock; ++k) bits |= static_cast<std::uint32_t>(cells[k] != 0) << k;
+#endif
+    return bits;
+}
+
+std::size_t LowestBit(std::uint32_t bits) {
+#if defined(_MSC_VER) && !defined(__clang__)
+    unsigned long index = 0;
+    _BitScanForward(&index, bits);
+    return index;
+#else
+    return static_cast<std::size_t>(__builtin_ctz(bits));
+#endif
+}
+
+// The terms of the cells of a row that are not 0, in column order. The cells are taken in blocks:
+// the set bits of a block's mask are visited in turn, since a branch per cell on cells without a
+// pattern would be mispredicted half of the time.
 char* PutTerms(const int* cells, std::size_t columns, const ColumnTerms& terms, char* out) {
     if (cells == nullptr) return out;  // a row without storage holds only 0s
     std::size_t j = 0;
-    for (; j + 8 <= columns; j += 8) {
-        int any = 0;
-        for (std::size_t k = j; k < j + 8; ++k) any |= cells[k];
-        if (any == 0) continue;
-        for (std::size_t k = j; k < j + 8; ++k) out = terms.Put(k, cells[k] != 0, out);
-    }
-    for (; j < columns; ++j) out = terms.Put(j, cells[j] != 0, out);
+    for (; j + kBlock <= columns; j += kBlock)
+        for (std::uint32_t bits = NonZeroCells(cells + j); bits != 0; bits &= bits - 1)
+            out = terms.Put(j + LowestBit(bits), out);
+    for (; j < columns; ++j)
+        if (cells[j] != 0) out = terms.Put(j, out);
     return out;
 }
 
@@ -190,7 +224,7 @@ void OVMathModel::WriteOutput(int seriesNumber, int experimentNumber) {
         text("\n");
         text("#!OBJECTIVE \n");
         char* out = begin;
-        for (std::size_t j = 0; j < ToSize(columns); ++j) out = terms.Put(j, true, out);
+        for (std::size_t j = 0; j < ToSize(columns); ++j) out = terms.Put(j, out);
         write(PutText(out, " -> max;\n"), out != begin);
         text("\n");
         counted("#!CONSTRAINTS ", rows);
