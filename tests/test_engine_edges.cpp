@@ -4,6 +4,7 @@
 // objective, or the one failure line with the vector left as it was.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
 #include <functional>
 #include <type_traits>
@@ -109,10 +110,15 @@ std::vector<double> Values(const OVIntSolution& v) { return {v.m_pValues, v.m_pV
 double Objective(const OVFloatSolution& v) { return v.m_dObjective; }
 double Objective(const OVIntSolution& v) { return v.m_nObjective; }
 
+// Solves the model into a prefilled vector and checks what it holds afterwards, the integer
+// status included: 1 wherever the engine delivers (each optimum here is proven), left as it was
+// where the solve is refused before the engine runs.
 template <typename Vector>
 void Check(OVMathModel& model, int (Orvanta::*calc)(OVMathModel&, Vector&), const Expected& expected) {
     Vector vector;
     Prefill(vector);
+    constexpr bool kInteger = std::is_same<Vector, OVIntSolution>::value;
+    if constexpr (kInteger) vector.m_nStatus = 2;
     const std::vector<double> before = Values(vector);
     const double objectiveBefore = Objective(vector);
 
@@ -128,42 +134,31 @@ void Check(OVMathModel& model, int (Orvanta::*calc)(OVMathModel&, Vector&), cons
         EXPECT_EQ(Values(vector), before);
         EXPECT_EQ(Objective(vector), objectiveBefore);
     }
+    if constexpr (kInteger) {
+        EXPECT_EQ(vector.m_nStatus, expected.message.empty() ? 1 : 2);
+    }
+}
+
+class EngineEdges : public ::testing::TestWithParam<EdgeCase> {};
+
+std::string CaseName(const ::testing::TestParamInfo<EdgeCase>& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
 }
 
 }  // namespace
 
-TEST(EngineEdges, ContinuousVariant) {
-    for (const EdgeCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        OVMathModel model;
-        c.build(model);
-        Check<OVFloatSolution>(model, &Orvanta::CalcFloatSolution, c.continuous);
-    }
+TEST_P(EngineEdges, BothVariants) {
+    const EdgeCase& c = GetParam();
+    OVMathModel model;
+    c.build(model);
+    Check<OVFloatSolution>(model, &Orvanta::CalcFloatSolution, c.continuous);
+    Check<OVIntSolution>(model, &Orvanta::CalcIntSolution, c.integer);
 }
 
-TEST(EngineEdges, IntegerVariant) {
-    for (const EdgeCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        OVMathModel model;
-        c.build(model);
-        Check<OVIntSolution>(model, &Orvanta::CalcIntSolution, c.integer);
-    }
-}
-
-// The integer status of the edge cases: 1 wherever the engine delivers (each optimum here is
-// proven), and left as it was where the solve is refused before the engine runs.
-TEST(EngineEdges, IntegerStatus) {
-    for (const EdgeCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        OVMathModel model;
-        c.build(model);
-        OVIntSolution vector;
-        vector.m_nStatus = 2;
-        CaptureOutput capture;
-        Orvanta().CalcIntSolution(model, vector);
-        EXPECT_EQ(vector.m_nStatus, c.integer.message.empty() ? 1 : 2);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Cases, EngineEdges, ::testing::ValuesIn(kCases), CaseName);
 
 // A solve must depend on the model alone: the same model solved twice in a row, into the same
 // vector and into a fresh one, gives the same values (an engine that kept state between calls, or

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CaptureOutput.h"
+#include "ConcurrentSolves.h"
 #include "TestModels.h"
 #include "orvanta/OVFloatSolution.h"
 #include "orvanta/OVIntSolution.h"
@@ -208,60 +209,20 @@ TEST(SolverFacade, OutAndAssignmentDoNothing) {
     EXPECT_EQ(a.out(), 0);
 }
 
-namespace {
-
-struct Outcome {
-    std::vector<double> floats;
-    std::vector<int> ints;
-    int status;
-};
-
-Outcome SolveBoth(OVMathModel& model) {
-    Orvanta solver;
-    OVFloatSolution floats;
-    OVIntSolution ints;
-    solver.CalcFloatSolution(model, floats);
-    solver.CalcIntSolution(model, ints);
-    return {std::vector<double>(floats.m_pValues, floats.m_pValues + floats.m_nNbOfValues),
-            std::vector<int>(ints.m_pValues, ints.m_pValues + ints.m_nNbOfValues), ints.m_nStatus};
-}
-
-}  // namespace
-
 // The engines keep process-wide state in places; calls from several threads at once must neither
 // disturb each other nor print, and must give exactly what the same calls give one after another.
 TEST(SolverConcurrency, ParallelSolvesEqualSequentialOnes) {
     constexpr int kThreads = 8;
-    std::vector<OVMathModel> models(kThreads);
+    std::vector<std::vector<OVMathModel>> models(kThreads);
     for (int t = 0; t < kThreads; ++t) {
+        std::vector<OVMathModel>& mine = models[static_cast<size_t>(t)];
+        mine.resize(1);
         if (t == 0)
-            models[0].SetTestData();
+            mine[0].SetTestData();
         else
-            FillRandom(models[static_cast<size_t>(t)], 30 + 5 * t, 40 + 3 * t, 0.1 + 0.05 * t,
-                       static_cast<unsigned>(t));
+            FillRandom(mine[0], 30 + 5 * t, 40 + 3 * t, 0.1 + 0.05 * t, static_cast<unsigned>(t));
     }
-    std::vector<Outcome> sequential;
-    for (OVMathModel& model : models) sequential.push_back(SolveBoth(model));
-
-    std::vector<Outcome> parallel(kThreads);
     CaptureOutput capture;
-    {
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back([&, t] {
-                parallel[static_cast<size_t>(t)] = SolveBoth(models[static_cast<size_t>(t)]);
-            });
-        for (std::thread& thread : threads) thread.join();
-    }
+    EXPECT_EQ(concurrent_solves::MismatchesOfConcurrentSolves(models, 1), 0);
     EXPECT_EQ(capture.Stdout() + capture.Stderr(), "");
-    for (int t = 0; t < kThreads; ++t) {
-        SCOPED_TRACE(t);
-        const Outcome& a = sequential[static_cast<size_t>(t)];
-        const Outcome& b = parallel[static_cast<size_t>(t)];
-        EXPECT_FALSE(a.floats.empty());
-        EXPECT_EQ(a.floats, b.floats);
-        EXPECT_EQ(a.ints, b.ints);
-        EXPECT_EQ(a.status, 1);
-        EXPECT_EQ(b.status, 1);
-    }
 }
