@@ -4,7 +4,6 @@
 // objective, or the one failure line with the vector left as it was.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <climits>
 #include <functional>
 #include <type_traits>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "CaptureOutput.h"
+#include "CaseNames.h"
 #include "TestModels.h"
 #include "orvanta/OVFloatSolution.h"
 #include "orvanta/OVIntSolution.h"
@@ -139,14 +139,26 @@ void Check(OVMathModel& model, int (Orvanta::*calc)(OVMathModel&, Vector&), cons
     }
 }
 
-class EngineEdges : public ::testing::TestWithParam<EdgeCase> {};
-
-std::string CaseName(const ::testing::TestParamInfo<EdgeCase>& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
+// The all-ones model of the given size in one variant: the optimum 1, every value in [0, 1], the
+// integer one proven.
+template <typename Vector>
+void CheckAllOnes(int size, int (Orvanta::*calc)(OVMathModel&, Vector&)) {
+    OVMathModel model;
+    FillAllOnes(model, size);
+    Vector vector;
+    CaptureOutput capture;
+    EXPECT_EQ((Orvanta().*calc)(model, vector), 0);
+    EXPECT_EQ(capture.Stdout() + capture.Stderr(), "");
+    ASSERT_EQ(vector.m_nNbOfValues, size);
+    EXPECT_NEAR(Objective(vector), 1.0, 1e-9);
+    for (int j = 0; j < size; ++j)
+        ASSERT_TRUE(vector.m_pValues[j] >= 0 && vector.m_pValues[j] <= 1 + 1e-9) << j;
+    if constexpr (std::is_same<Vector, OVIntSolution>::value) {
+        EXPECT_EQ(vector.m_nStatus, 1);
+    }
 }
+
+class EngineEdges : public ::testing::TestWithParam<EdgeCase> {};
 
 }  // namespace
 
@@ -158,7 +170,7 @@ TEST_P(EngineEdges, BothVariants) {
     Check<OVIntSolution>(model, &Orvanta::CalcIntSolution, c.integer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EngineEdges, ::testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, EngineEdges, ::testing::ValuesIn(kCases), CaseName<EdgeCase>);
 
 // A solve must depend on the model alone: the same model solved twice in a row, into the same
 // vector and into a fresh one, gives the same values (an engine that kept state between calls, or
@@ -195,26 +207,9 @@ TEST(EngineEdges, SameModelTwiceGivesTheSameValues) {
 // variant of the same model takes CBC over a minute, so it runs in bench/bench_edges.cpp; here it
 // runs at 500 x 500.
 TEST(EngineEdgesSizeLimit, AllOnesContinuousAtTheLimit) {
-    OVMathModel model;
-    FillAllOnes(model, 5000);
-    OVFloatSolution vector;
-    CaptureOutput capture;
-    EXPECT_EQ(Orvanta().CalcFloatSolution(model, vector), 0);
-    EXPECT_EQ(capture.Stdout() + capture.Stderr(), "");
-    ASSERT_EQ(vector.m_nNbOfValues, 5000);
-    EXPECT_NEAR(vector.m_dObjective, 1.0, 1e-9);
-    for (int j = 0; j < 5000; ++j) ASSERT_GE(vector.m_pValues[j], 0.0) << j;
+    CheckAllOnes<OVFloatSolution>(5000, &Orvanta::CalcFloatSolution);
 }
 
 TEST(EngineEdgesSizeLimit, AllOnesInteger) {
-    OVMathModel model;
-    FillAllOnes(model, 500);
-    OVIntSolution vector;
-    CaptureOutput capture;
-    EXPECT_EQ(Orvanta().CalcIntSolution(model, vector), 0);
-    EXPECT_EQ(capture.Stdout() + capture.Stderr(), "");
-    ASSERT_EQ(vector.m_nNbOfValues, 500);
-    EXPECT_EQ(vector.m_nObjective, 1);
-    EXPECT_EQ(vector.m_nStatus, 1);
-    for (int j = 0; j < 500; ++j) ASSERT_TRUE(vector.m_pValues[j] == 0 || vector.m_pValues[j] == 1) << j;
+    CheckAllOnes<OVIntSolution>(500, &Orvanta::CalcIntSolution);
 }

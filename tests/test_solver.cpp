@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CaptureOutput.h"
+#include "CaseNames.h"
 #include "ConcurrentSolves.h"
 #include "TestModels.h"
 #include "orvanta/OVFloatSolution.h"
@@ -27,15 +28,18 @@ struct FloatRun {
     int returned;
     std::string out, err;
 };
-FloatRun SolveFloat(OVMathModel& model, OVFloatSolution& solution) {
+template <typename Vector>
+FloatRun Solve(OVMathModel& model, Vector& solution,
+               int (Orvanta::*calc)(OVMathModel&, Vector&)) {
     CaptureOutput capture;
-    const int returned = Orvanta().CalcFloatSolution(model, solution);
+    const int returned = (Orvanta().*calc)(model, solution);
     return {returned, capture.Stdout(), capture.Stderr()};
 }
+FloatRun SolveFloat(OVMathModel& model, OVFloatSolution& solution) {
+    return Solve(model, solution, &Orvanta::CalcFloatSolution);
+}
 FloatRun SolveInt(OVMathModel& model, OVIntSolution& solution) {
-    CaptureOutput capture;
-    const int returned = Orvanta().CalcIntSolution(model, solution);
-    return {returned, capture.Stdout(), capture.Stderr()};
+    return Solve(model, solution, &Orvanta::CalcIntSolution);
 }
 
 struct SmallCase {
@@ -64,13 +68,16 @@ double Sum(const std::vector<double>& values) {
     return sum;
 }
 
+class SolverSmallModels : public ::testing::TestWithParam<SmallCase> {};
+
 }  // namespace
 
-TEST(SolverSmallModels, ContinuousOptimaAreExact) {
-    for (const SmallCase& c : kSmallCases) {
-        SCOPED_TRACE(c.name);
-        OVMathModel model;
-        Fill(model, c.rows, c.rightParts);
+// The continuous optimum is exact; the integer one is proven, feasible and of the optimal value.
+TEST_P(SolverSmallModels, BothVariants) {
+    const SmallCase& c = GetParam();
+    OVMathModel model;
+    Fill(model, c.rows, c.rightParts);
+    {
         OVFloatSolution solution;
         const FloatRun run = SolveFloat(model, solution);
         EXPECT_EQ(run.returned, 0);
@@ -88,13 +95,7 @@ TEST(SolverSmallModels, ContinuousOptimaAreExact) {
         }
         EXPECT_NEAR(solution.m_dObjective, Sum(c.floatValues), 1e-9);
     }
-}
-
-TEST(SolverSmallModels, IntegerOptimaAreProvenAndFeasible) {
-    for (const SmallCase& c : kSmallCases) {
-        SCOPED_TRACE(c.name);
-        OVMathModel model;
-        Fill(model, c.rows, c.rightParts);
+    {
         OVIntSolution solution;
         const FloatRun run = SolveInt(model, solution);
         EXPECT_EQ(run.returned, 0);
@@ -114,6 +115,9 @@ TEST(SolverSmallModels, IntegerOptimaAreProvenAndFeasible) {
         for (int j = 0; j < solution.m_nNbOfValues; ++j) EXPECT_GE(solution.m_pValues[j], 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SolverSmallModels, ::testing::ValuesIn(kSmallCases),
+                         CaseName<SmallCase>);
 
 // The test model's optimum follows from its rule: rows 0 and 1 hold columns 0 and 1 with right parts
 // 10 and 11, row j >= 2 bounds column j by j + 10 on its own when j mod 4 is 2 or 3, and the other
