@@ -16,6 +16,7 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -39,8 +40,11 @@ constexpr int kLastSeries = 99;
 constexpr int kLastExperiment = 999;
 constexpr char kMessagePrefix[] = "OVMathModel::WriteOutput(): ";
 
-// The term " + y<column>" of any int column fits in this many bytes, so terms are copied whole.
+// The term " + y<column>" of any int column fits in this many bytes, so terms are copied whole;
+// those of the first kShortColumns columns fit in kShortTermRoom bytes.
 constexpr std::size_t kTermRoom = 16;
+constexpr std::size_t kShortTermRoom = 8;
+constexpr int kShortColumns = 10000;
 // Room for a header line or a row's tail " <= <right part>;\n".
 constexpr std::size_t kTextRoom = 64;
 constexpr std::size_t kJointLength = 3;  // " + ", dropped before the first term of a line
@@ -75,21 +79,22 @@ char* PutText(char* out, const char* text) {
 // Decimal digits without the locale; 11 bytes hold any int.
 char* PutNumber(char* out, int value) { return std::to_chars(out, out + 11, value).ptr; }
 
-// The term of every column, made once per call, each in a slot of kTermRoom bytes.
+// The term of every column, made once per call, each in a slot of kRoom bytes.
+template <std::size_t kRoom>
 class ColumnTerms {
 public:
-    explicit ColumnTerms(int columns)
-        : slots_(ToSize(columns) * kTermRoom), lengths_(ToSize(columns)) {
+    explicit ColumnTerms(int columns) : slots_(ToSize(columns) * kRoom), lengths_(ToSize(columns)) {
         for (std::size_t j = 0; j < lengths_.size(); ++j) {
-            char* const slot = &slots_[j * kTermRoom];
-            const char* const end = PutNumber(PutText(slot, " + y"), static_cast<int>(j));
-            lengths_[j] = static_cast<unsigned char>(end - slot);
+            char term[kTermRoom];
+            const char* const end = PutNumber(PutText(term, " + y"), static_cast<int>(j));
+            std::memcpy(&slots_[j * kRoom], term, kRoom);
+            lengths_[j] = static_cast<unsigned char>(end - term);
         }
     }
 
-    // Copies the term of column j to out and returns its end.
+    // Copies the term of column j to out (kRoom bytes: out has room) and returns its end.
     char* Put(std::size_t j, char* out) const {
-        std::memcpy(out, &slots_[j * kTermRoom], kTermRoom);
+        std::memcpy(out, &slots_[j * kRoom], kRoom);
         return out + lengths_[j];
     }
 
@@ -130,7 +135,8 @@ std::size_t LowestBit(std::uint32_t bits) {
 // The terms of the cells of a row that are not 0, in column order. The cells are taken in blocks:
 // the set bits of a block's mask are visited in turn, since a branch per cell on cells without a
 // pattern would be mispredicted half of the time.
-char* PutTerms(const int* cells, std::size_t columns, const ColumnTerms& terms, char* out) {
+template <std::size_t kRoom>
+char* PutTerms(const int* cells, std::size_t columns, const ColumnTerms<kRoom>& terms, char* out) {
     if (cells == nullptr) return out;  // a row without storage holds only 0s
     std::size_t j = 0;
     for (; j + kBlock <= columns; j += kBlock)
@@ -196,7 +202,6 @@ void OVMathModel::WriteOutput(int seriesNumber, int experimentNumber) {
 
         const int rows = GetNbOfRows();
         const int columns = GetNbOfColumns();
-        const ColumnTerms terms(columns);
         // One buffer for every line, long enough for the objective line, which names all columns.
         std::vector<char> buffer(ToSize(columns) * kTermRoom + kTextRoom);
         char* const begin = buffer.data();
@@ -223,20 +228,28 @@ void OVMathModel::WriteOutput(int seriesNumber, int experimentNumber) {
         counted("#!COLUMNS ", columns);
         text("\n");
         text("#!OBJECTIVE \n");
-        char* out = begin;
-        for (std::size_t j = 0; j < ToSize(columns); ++j) out = terms.Put(j, out);
-        write(PutText(out, " -> max;\n"), out != begin);
-        text("\n");
-        counted("#!CONSTRAINTS ", rows);
-        // The cells are read from the rows as GetMatrixValue reads them: a call per cell would
-        // cost more than writing the file.
-        for (int i = 0; i < rows && !file.Failed(); ++i) {
-            out = PutTerms(m_ppMatrix[i], ToSize(columns), terms, begin);
-            const bool startsWithTerm = out != begin;
-            out = PutNumber(PutText(out, " <= "), GetRightPartValue(i));
-            out = PutText(out, ";\n");
-            write(out, startsWithTerm);
-        }
+        // The objective and the rows, with the slots of the shortest terms that fit.
+        const auto termLines = [&](auto room) {
+            const ColumnTerms<decltype(room)::value> terms(columns);
+            char* out = begin;
+            for (std::size_t j = 0; j < ToSize(columns); ++j) out = terms.Put(j, out);
+            write(PutText(out, " -> max;\n"), out != begin);
+            text("\n");
+            counted("#!CONSTRAINTS ", rows);
+            // The cells are read from the rows as GetMatrixValue reads them: a call per cell
+            // would cost more than writing the file.
+            for (int i = 0; i < rows && !file.Failed(); ++i) {
+                out = PutTerms(m_ppMatrix[i], ToSize(columns), terms, begin);
+                const bool startsWithTerm = out != begin;
+                out = PutNumber(PutText(out, " <= "), GetRightPartValue(i));
+                out = PutText(out, ";\n");
+                write(out, startsWithTerm);
+            }
+        };
+        if (columns <= kShortColumns)
+            termLines(std::integral_constant<std::size_t, kShortTermRoom>());
+        else
+            termLines(std::integral_constant<std::size_t, kTermRoom>());
         text("\n");
 
         const std::error_code error = file.Commit(path);

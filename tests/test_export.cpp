@@ -210,6 +210,25 @@ TEST_F(LpTextExport, WritesRowsAndModelsWithoutTerms) {
     }
 }
 
+// Columns past 9999 have longer terms than the model's 5000 columns ever need; a host that sizes
+// the public fields itself still gets every term whole.
+TEST_F(LpTextExport, WritesTermsOfLongColumnNumbers) {
+    OVMathModel model;
+    model.SetNbOfRows(1);
+    model.m_nNbOfColumns = 10002;
+    model.m_ppMatrix[0] = new int[10002]();
+    model.m_ppMatrix[0][9999] = 1;
+    model.m_ppMatrix[0][10001] = 1;
+    model.m_pRightPart[0] = 1;
+    model.WriteOutput(1, 2);
+    const std::vector<std::string> lines = Lines(ReadText(OutputFile("WSN_01_002.LP")));
+    ASSERT_EQ(lines.size(), 15u);
+    const std::string end = " + y9998 + y9999 + y10000 + y10001 -> max;";
+    ASSERT_GT(lines[10].size(), end.size());
+    EXPECT_EQ(lines[10].substr(lines[10].size() - end.size()), end);
+    EXPECT_EQ(lines[13], "y9999 + y10001 <= 1;");
+}
+
 // The empty model's counts, which the table above does not show.
 TEST_F(LpTextExport, WritesZeroCountsOfAnEmptyModel) {
     OVMathModel model;
