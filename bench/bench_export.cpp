@@ -85,6 +85,18 @@ double Seconds(const std::function<void()>& work) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The least time of reading every cell of the model through the getter, as a host would.
+double CellCalls(OVMathModel& model) {
+    double best = std::numeric_limits<double>::infinity();
+    long ones = 0;
+    for (int round = 0; round < 50; ++round)
+        best = std::min(best, Seconds([&] {
+            for (int i = 0; i < model.GetNbOfRows(); ++i)
+                for (int j = 0; j < model.GetNbOfColumns(); ++j) ones += model.GetMatrixValue(i, j);
+        }));
+    return ones > 0 ? best : 0;
+}
+
 struct Subject {
     const char* name;
     std::function<void(OVMathModel&)> fill;
@@ -114,6 +126,7 @@ int main(int argc, char** argv) {
          [](OVMathModel& m) { bench::MakeDense(m, 5000, 5000, 0.5, 1, 100, 1); }},
     };
     BenchDir dir(base);
+    double cellCalls = 0;
     std::printf("%-18s %12s %14s %16s %7s %7s\n", "model", "bytes", "WriteOutput ms",
                 "fwrite+fflush ms", "ratio", "rounds");
     for (const Subject& subject : subjects) {
@@ -147,6 +160,10 @@ int main(int argc, char** argv) {
         std::printf("%-18s %12zu %14.3f %16.3f %7.2f %7d\n", subject.name, bytes, writer * 1e3,
                     baseline * 1e3, writer / baseline, rounds);
         std::fflush(stdout);
+        if (&subject == &subjects[0]) cellCalls = CellCalls(model);
     }
+    // Why the writer reads the rows instead of calling the getter per cell.
+    std::printf("reading the test model's cells through GetMatrixValue alone: %.3f ms\n",
+                cellCalls * 1e3);
     return 0;
 }

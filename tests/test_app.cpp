@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_files::kWorkedExample;
+using test_files::Lines;
 using test_files::ReadBytes;
 using test_files::WriteBytes;
 
@@ -42,13 +43,6 @@ Outcome RunSolve(const std::string& arguments, const std::string& stdoutPath = "
     fs::remove("solve.out");
     fs::remove("solve.err");
     return outcome;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 std::vector<double> Values(const std::string& line) {

@@ -21,6 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_files::Lines;
 using test_files::ReadBytes;
 
 // The file is written in text mode, so its bytes carry the platform's line end.
@@ -45,14 +46,6 @@ std::set<std::string> OutputFolderNames() {
     for (const auto& entry : fs::directory_iterator("output"))
         names.insert(entry.path().filename().string());
     return names;
-}
-
-// Lines of a file written with "\n" line ends; the empty last line is kept as "".
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 // The text from the objective line to the end of the file.
