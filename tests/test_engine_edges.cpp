@@ -7,6 +7,7 @@
 #include <climits>
 #include <functional>
 #include <type_traits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,9 @@ void CheckAllOnes(int size, int (Orvanta::*calc)(OVMathModel&, Vector&)) {
         EXPECT_EQ(vector.m_nStatus, 1);
     }
 }
+
+// GoogleTest names a failing case by this instead of the case's raw bytes.
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
 
 class EngineEdges : public ::testing::TestWithParam<EdgeCase> {};
 

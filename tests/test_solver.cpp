@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +68,9 @@ double Sum(const std::vector<double>& values) {
     for (double v : values) sum += v;
     return sum;
 }
+
+// GoogleTest names a failing case by this instead of the case's raw bytes.
+void PrintTo(const SmallCase& c, std::ostream* out) { *out << c.name; }
 
 class SolverSmallModels : public ::testing::TestWithParam<SmallCase> {};
 
