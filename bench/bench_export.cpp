@@ -3,10 +3,12 @@
 //
 //   bench_export [--seconds=S] [--dir=FOLDER]
 //
-// For each model the two run alternately, round after round, until S seconds (default 3) have
-// passed, so that they share the state of the disk and of the machine; the table gives the least
-// time of each and their ratio. The files go to a fresh folder below FOLDER (default: the
-// temporary folder), which is removed at the end. Figures: bench/RESULTS.md.
+// For each model the writer, the baseline and the baseline under a temporary name renamed over
+// the older file (what the file system charges for the writer's way of replacing its file) run
+// alternately, round after round, until S seconds (default 3) have passed, so that they share the
+// state of the disk and of the machine. The table gives the least time of each in ms, the ratio
+// writer / fwrite and the ratio +rename / fwrite. The files go to a fresh folder below FOLDER
+// (default: the temporary folder), which is removed at the end. Figures: bench/RESULTS.md.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -70,13 +72,20 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-void FwriteLines(const std::vector<std::string>& lines) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen("output/WSN_00_001.LP", "w"));
+void FwriteLines(const std::vector<std::string>& lines, const char* name) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name, "w"));
     if (!file) throw std::runtime_error("cannot open the baseline's file");
     for (const std::string& line : lines) {
         std::fwrite(line.data(), 1, line.size(), file.get());
         std::fflush(file.get());
     }
+}
+
+// The same under a temporary name renamed over the older file, as the writer replaces its file:
+// what the file system charges for that replacement, without the writer's own work.
+void FwriteLinesAndRename(const std::vector<std::string>& lines) {
+    FwriteLines(lines, "output/WSN_00_002.LP.tmp");
+    fs::rename("output/WSN_00_002.LP.tmp", "output/WSN_00_002.LP");
 }
 
 double Seconds(const std::function<void()>& work) {
@@ -127,8 +136,8 @@ int main(int argc, char** argv) {
     };
     BenchDir dir(base);
     double cellCalls = 0;
-    std::printf("%-18s %12s %14s %16s %7s %7s\n", "model", "bytes", "WriteOutput ms",
-                "fwrite+fflush ms", "ratio", "rounds");
+    std::printf("%-18s %10s %9s %9s %9s %7s %7s %7s\n", "model", "bytes", "writer", "fwrite",
+                "+rename", "ratio", "ratio2", "rounds");
     for (const Subject& subject : subjects) {
         OVMathModel model;
         subject.fill(model);
@@ -137,6 +146,7 @@ int main(int argc, char** argv) {
         for (const std::string& line : lines) bytes += line.size();
         double writer = std::numeric_limits<double>::infinity();
         double baseline = writer;
+        double renamed = writer;
         int rounds = 0;
         // At least three rounds, each pair in alternating order, so that neither pays alone for
         // the first touch of the folder.
@@ -147,18 +157,25 @@ int main(int argc, char** argv) {
                 writer = std::min(writer, Seconds([&] { model.WriteOutput(0, 0); }));
             };
             const auto runBaseline = [&] {
-                baseline = std::min(baseline, Seconds([&] { FwriteLines(lines); }));
+                baseline = std::min(
+                    baseline, Seconds([&] { FwriteLines(lines, "output/WSN_00_001.LP"); }));
+            };
+            const auto runRenamed = [&] {
+                renamed = std::min(renamed, Seconds([&] { FwriteLinesAndRename(lines); }));
             };
             if (rounds % 2 == 0) {
                 runWriter();
                 runBaseline();
+                runRenamed();
             } else {
+                runRenamed();
                 runBaseline();
                 runWriter();
             }
         }
-        std::printf("%-18s %12zu %14.3f %16.3f %7.2f %7d\n", subject.name, bytes, writer * 1e3,
-                    baseline * 1e3, writer / baseline, rounds);
+        std::printf("%-18s %10zu %9.3f %9.3f %9.3f %7.2f %7.2f %7d\n", subject.name, bytes,
+                    writer * 1e3, baseline * 1e3, renamed * 1e3, writer / baseline,
+                    renamed / baseline, rounds);
         std::fflush(stdout);
         if (&subject == &subjects[0]) cellCalls = CellCalls(model);
     }

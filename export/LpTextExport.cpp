@@ -151,7 +151,11 @@ char* PutTerms(const int* cells, std::size_t columns, const ColumnTerms<kRoom>& 
 class PendingFile {
 public:
     explicit PendingFile(std::string path)
-        : path_(std::move(path)), file_(std::fopen(path_.c_str(), "w")) {}
+        : path_(std::move(path)), file_(std::fopen(path_.c_str(), "w")) {
+        // Lines are handed over whole and flushed at once: the stream's buffer would only add a
+        // copy of each line, and a second write for a line longer than the buffer.
+        if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
+    }
     ~PendingFile() {
         if (file_ != nullptr) std::fclose(file_);
         if (opened_ && !committed_) std::remove(path_.c_str());
