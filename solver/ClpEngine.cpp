@@ -67,10 +67,8 @@ EngineResult SolveContinuous(const PackingProblem& problem, SolveWatch& watch) {
         ClpSimplex simplex;
         simplex.passInMessageHandler(&silent);
         simplex.setLogLevel(0);
-        // Every element is +1, so the matrix needs no element array, and the engine's products
-        // with it are additions (measured 3% to 15% faster than the general packed matrix on the
-        // dense and sensor instances). The negative part of column k starts where the next
-        // column's positive part does, so it is empty.
+        // Every element is +1: a matrix without an element array, whose products are additions
+        // (bench/RESULTS.md). Column k's negative part starts where column k + 1 starts: empty.
         const ClpPlusMinusOneMatrix matrix(problem.rows, count, true, problem.rowIndices.data(),
                                            starts.data(), starts.data() + 1);
         // Null lower bounds are 0, null row lower bounds -infinity.
@@ -84,11 +82,8 @@ EngineResult SolveContinuous(const PackingProblem& problem, SolveWatch& watch) {
             simplex.passInEventHandler(&handler);
             if (watch.HasTimeLimit()) simplex.setMaximumWallSeconds(watch.Remaining());
         }
-        // x = 0 is feasible, so the primal simplex starts from a feasible basis. Measured against
-        // dual(), initialSolve() (default presolve) and barrier() on every bench family: primal on
-        // the matrix as loaded is the fastest or within noise of dual; presolve costs 1.5x to 80x
-        // (the single-cell rows it would remove are already bounds), barrier is slowest everywhere
-        // and its crossover aborts the process on some sensor models.
+        // Primal without presolve: x = 0 is a feasible start and the single-cell rows are already
+        // bounds; barrier's crossover aborts on some models (bench/RESULTS.md).
         simplex.primal();
 
         result.status = ContinuousStatus(simplex, watch);

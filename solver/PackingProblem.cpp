@@ -107,10 +107,9 @@ PackingProblem BuildPackingProblem(const OVMathModel& model) {
     problem.columnStarts[width] = total;
     problem.rowIndices.resize(static_cast<size_t>(total));
     int* indices = problem.rowIndices.data();
-    // The cells go to the columns in bands of kBand columns, all rows per band: a row's cells are
-    // in column order, so each row keeps a cursor. Placing a whole row at once writes to as many
-    // pages as there are columns, and on a dense 5000 x 5000 model most of those writes miss the
-    // address cache (159 ms for the whole build instead of 107; 256 measured best of 128 to 1024).
+    // The cells go to the columns in bands of kBand columns, all rows per band (each row keeps a
+    // cursor): a whole row at once writes to as many pages as there are columns, and on dense
+    // models most of those writes miss the address cache (band width: bench/RESULTS.md).
     constexpr int kBand = 256;
     std::vector<size_t> cursor(keptRows.size());
     for (size_t r = 0; r < keptRows.size(); ++r)

@@ -1,7 +1,5 @@
 // The strict LP text reader of orvanta-solve: what OVMathModel::WriteOutput writes reads back as
 // the same model, and anything else is refused at its first fault with "FILE:LINE:COLUMN: ...".
-#if __has_include(<LpTextReader.h>)
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -277,5 +275,3 @@ TEST(LpTextReaderReads, RowsWithoutTermsAndRightPartsZero) {
 }
 
 }  // namespace
-
-#endif

@@ -2,8 +2,11 @@
 // gap, the time limit, the callback's stop, the gap, negative right parts, right parts near the
 // int range, a host with a decimal-comma locale.
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <clocale>
@@ -17,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "../bench/Instances.h"
+#include "Instances.h"
 #include "CaptureOutput.h"
 #include "TestModels.h"
 #include "orvanta/Orvanta.h"
@@ -172,6 +175,7 @@ TEST(SolveReport, IncumbentAtABoundNearTheIntRangeEndsAtOnce) {
     EXPECT_TRUE(KeepsRows(model, ints.m_pValues, ints.m_nNbOfValues));
 }
 
+#if !defined(_WIN32)
 // Seeded random models (20 to 30 rows and columns, density 0.2) with right parts in
 // [1e9, 2^31 - 1], each solved in a child process: none may end the process (such models tripped
 // an engine assertion through one of its heuristics), every vector keeps its rows, and the optimum
@@ -265,6 +269,8 @@ TEST(SolveLocale, DecimalCommaHostGetsTheSameOptimaAndNoOutput) {
     EXPECT_EQ(after.m_nObjective, before.m_nObjective);
     EXPECT_EQ(afterFloat.m_dObjective, beforeFloat.m_dObjective);
 }
+
+#endif  // POSIX: child processes, a locale made with localedef
 
 // The limits on a model the search cannot prove soon: each ends the solve with the best solution
 // found, m_nStatus 2, a vector that keeps every row and a report whose bound is at least the

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "../solver/ValueRules.h"
+#include "ValueRules.h"
 
 // Guards against truncation (2.9999999 stored as 2 under a "proven optimal" status), against
 // overflow of the int conversion, and against negative noise surviving as a value below 0.
