@@ -18,6 +18,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Instances.h"
@@ -352,4 +353,39 @@ TEST(SolveLimits, ContinuousSolveStoppedByTheCallbackKeepsTheVector) {
     EXPECT_EQ(output.Stderr(),
               "Concert exception caught: continuous packing problem: the solve ended interrupted, "
               "no optimal solution to read\n");
+}
+
+// Watched solves on several threads at once, each with its own callback data and limit (run under
+// ThreadSanitizer by tools/tsan.sh): every one ends on its own limit with its own report.
+TEST(SolveConcurrency, WatchedSolvesOnSeveralThreadsEachEndOnTheirLimit) {
+    constexpr int kThreads = 4;
+    std::vector<OVMathModel> models(kThreads);
+    for (OVMathModel& model : models) bench::MakeSensorNetwork(model, 500, 500, 7002);
+    std::vector<Stopper> stoppers(kThreads);
+    std::vector<OVSolveReport> reports(kThreads);
+    std::vector<OVIntSolution> solutions(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            OVSolveOptions options;
+            options.m_dTimeLimit = 1.0;
+            options.m_pProgress = Progress;
+            options.m_pHostData = &stoppers[static_cast<size_t>(t)];
+            options.m_nProgressInterval = 20;
+            Orvanta solver;
+            solver.CalcIntSolution(models[static_cast<size_t>(t)], solutions[static_cast<size_t>(t)],
+                                   options, reports[static_cast<size_t>(t)]);
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE(testing::Message() << "thread " << t);
+        const OVSolveReport& report = reports[static_cast<size_t>(t)];
+        EXPECT_EQ(report.m_eOutcome, OVSolveTimeLimit);
+        EXPECT_GE(stoppers[static_cast<size_t>(t)].calls, 1);
+        EXPECT_FALSE(stoppers[static_cast<size_t>(t)].sawBoundBelowObjective);
+        if (report.m_nHasSolution) {
+            EXPECT_EQ(solutions[static_cast<size_t>(t)].m_nStatus, 2);
+            EXPECT_GE(report.m_dBound, report.m_dObjective);
+        }
+    }
 }

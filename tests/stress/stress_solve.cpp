@@ -38,12 +38,21 @@ int main(int argc, char** argv) {
     }
     std::vector<std::vector<OVMathModel>> models;
     for (int t = 0; t < threadCount; ++t) models.push_back(ModelsOf(t));
-    const long mismatches = concurrent_solves::MismatchesOfConcurrentSolves(models, rounds);
+    concurrent_solves::InFlight inFlight;
+    const long mismatches =
+        concurrent_solves::MismatchesOfConcurrentSolves(models, rounds, &inFlight);
     if (mismatches < 0) {
         std::fprintf(stderr, "a sequential solve failed\n");
         return 1;
     }
-    std::printf("stress: %d threads x %d rounds: %ld results differ from the sequential ones\n",
-                threadCount, rounds, mismatches);
+    const int most = inFlight.most.load();
+    std::printf("stress: %d threads x %d rounds: %ld results differ from the sequential ones; "
+                "at most %d integer solves ran at once\n",
+                threadCount, rounds, mismatches, most);
+    // Integer solves that never overlap were serialised by something shared.
+    if (threadCount > 1 && most < 2) {
+        std::fprintf(stderr, "the integer solves never ran at the same time\n");
+        return 1;
+    }
     return mismatches == 0 ? 0 : 1;
 }

@@ -38,12 +38,28 @@ struct Result {
     }
 };
 
-inline Result SolveBoth(OVMathModel& model) {
+// How many integer solves run at the same moment, and the most seen at once: solves that waited
+// for each other (a lock in the solver layer) never get past 1.
+struct InFlight {
+    std::atomic<int> now{0};
+    std::atomic<int> most{0};
+    void Enter() {
+        const int count = now.fetch_add(1) + 1;
+        int seen = most.load();
+        while (count > seen && !most.compare_exchange_weak(seen, count)) {
+        }
+    }
+    void Leave() { now.fetch_sub(1); }
+};
+
+inline Result SolveBoth(OVMathModel& model, InFlight* inFlight = nullptr) {
     Orvanta facade;
     OVFloatSolution floats;
     OVIntSolution ints;
     facade.CalcFloatSolution(model, floats);
+    if (inFlight != nullptr) inFlight->Enter();
     facade.CalcIntSolution(model, ints);
+    if (inFlight != nullptr) inFlight->Leave();
     Result result;
     result.floats.assign(floats.m_pValues, floats.m_pValues + floats.m_nNbOfValues);
     result.floatObjective = floats.m_dObjective;
@@ -57,9 +73,10 @@ inline Result SolveBoth(OVMathModel& model) {
 // per entry, all at once, `rounds` times (each thread walks its models in an order of its own, so
 // that different sizes overlap). Returns the number of concurrent results that differ from the
 // sequential ones, or -1 when a sequential solve failed (it would make every later failure look
-// like agreement). Each difference is named on stderr.
-inline long MismatchesOfConcurrentSolves(std::vector<std::vector<OVMathModel>>& models,
-                                         int rounds) {
+// like agreement). Each difference is named on stderr. inFlight, when given, counts the integer
+// solves that overlap.
+inline long MismatchesOfConcurrentSolves(std::vector<std::vector<OVMathModel>>& models, int rounds,
+                                         InFlight* inFlight = nullptr) {
     std::vector<std::vector<Result>> expected(models.size());
     for (std::size_t t = 0; t < models.size(); ++t)
         for (OVMathModel& model : models[t]) {
@@ -74,7 +91,7 @@ inline long MismatchesOfConcurrentSolves(std::vector<std::vector<OVMathModel>>& 
             for (int round = 0; round < rounds; ++round)
                 for (std::size_t k = 0; k < mine.size(); ++k) {
                     const std::size_t m = (k + t + static_cast<std::size_t>(round)) % mine.size();
-                    if (SolveBoth(mine[m]) == expected[t][m]) continue;
+                    if (SolveBoth(mine[m], inFlight) == expected[t][m]) continue;
                     mismatches.fetch_add(1);
                     std::fprintf(stderr, "mismatch: thread %zu, round %d, model %zu\n", t, round, m);
                 }
