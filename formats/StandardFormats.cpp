@@ -120,7 +120,8 @@ struct Problem {
     int rows = 0;
     int columns = 0;
     const double* objective = nullptr;
-    double offset = 0.0;
+    // The objective's constant term as the file states it.
+    double constant = 0.0;
     // The file asked to maximize: the coefficients above are the negated ones of the file.
     bool maximized = false;
     const double* columnLower = nullptr;
@@ -149,14 +150,15 @@ bool Accept(const Problem& p, OVMathModel& model, std::string& problem) {
         return Refuse(problem, "it has " + std::to_string(p.columns) + " columns (at most 5000)");
     for (int j = 0; j < p.columns; ++j) {
         if (p.objective[j] == -1.0) continue;
-        const double written = p.maximized ? -p.objective[j] : p.objective[j];
+        // + 0.0: a missing term of a maximization reads -0.
+        const double written = (p.maximized ? -p.objective[j] : p.objective[j]) + 0.0;
         return Refuse(problem, std::string("the objective (") + (p.maximized ? "maximize" : "minimize") +
                                    ") has the coefficient " + ShortestText(written) + " for column " +
                                    p.columnNames[static_cast<std::size_t>(j)] +
                                    " (the sum of all variables maximized, or its negative minimized)");
     }
-    if (p.offset != 0.0)
-        return Refuse(problem, "the objective has the constant " + ShortestText(p.maximized ? -p.offset : p.offset));
+    if (p.constant != 0.0)
+        return Refuse(problem, "the objective has the constant " + ShortestText(p.constant));
     for (int j = 0; j < p.columns; ++j) {
         const std::string& name = p.columnNames[static_cast<std::size_t>(j)];
         if (p.columnLower[j] != 0.0)
@@ -263,15 +265,15 @@ bool ReadMps(const std::string& path, OVMathModel& model, std::string& problem) 
     }
     Problem p;
     TakeData(reader, p);
-    p.offset = reader.objectiveOffset();
+    // The objective row's right-hand side is the negated constant.
+    p.constant = -reader.objectiveOffset() + 0.0;
     p.maximized = maximized;
+    // The file's coefficients are those of a maximization: negated, they are the minimizing form.
+    std::vector<double> negated;
     if (maximized) {
-        // The file's coefficients are those of a maximization: negated, they are the minimizing form.
-        std::vector<double> negated(p.objective, p.objective + p.columns);
+        negated.assign(p.objective, p.objective + p.columns);
         for (double& c : negated) c = -c;
         p.objective = negated.data();
-        p.offset = -p.offset;
-        return Accept(p, model, problem);
     }
     return Accept(p, model, problem);
 }
@@ -292,7 +294,8 @@ bool ReadLp(const std::string& path, OVMathModel& model, std::string& problem) {
     }
     Problem p;
     TakeData(reader, p);
-    p.offset = reader.objectiveOffset();
+    // CoinLpIO keeps the constant as written, also when it negates a maximized objective.
+    p.constant = reader.objectiveOffset();
     p.maximized = complaints.Maximized();
     return Accept(p, model, problem);
 }
@@ -379,7 +382,8 @@ bool WriteMps(OVMathModel& model, const std::string& path, bool integer, std::mu
     writer.setProblemName("ORVANTA");
     try {
         const QuietStdout quiet(stdoutMutex);
-        if (writer.writeMps(path.c_str()) == 0) return true;
+        // Format 1: numbers in full (the normal format cuts 2147483647 to 2147484000).
+        if (writer.writeMps(path.c_str(), 0, 1) == 0) return true;
     } catch (const CoinError& error) {
         problem = "cannot be written: " + WithoutErrorMark(error.message());
         return false;
