@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -127,7 +128,7 @@ private:
 };
 
 std::string Clock(double seconds) {
-    const long total = static_cast<long>(seconds + 0.5);
+    const long total = std::lround(seconds);
     char text[32];
     std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
     return text;

@@ -267,21 +267,24 @@ JobResult RunJob(const Input* input, const JobContext& context, std::string& err
     const std::string sizes = std::to_string(model.GetNbOfRows()) + "," + std::to_string(columns) +
                               "," + std::to_string(CountOnes(model));
 
-    OVSolveOptions solveOptions;
-    solveOptions.m_dTimeLimit = options.timeLimit;
-    solveOptions.m_dRelativeGap = options.gap;
-    solveOptions.m_pProgress = OnProgress;
+    const auto solveOptions = [&options](ProgressWatch& watch) {
+        OVSolveOptions solve;
+        solve.m_dTimeLimit = options.timeLimit;
+        solve.m_dRelativeGap = options.gap;
+        solve.m_pProgress = OnProgress;
+        solve.m_pHostData = &watch;
+        return solve;
+    };
     const std::string label = context.headers ? file + ": " : std::string();
     Orvanta solver;
     // The solving members return 0 whatever happens; a failed solve leaves the vector as it was,
     // here empty, while a solve that worked gives it one value per column (at least one).
     if (options.continuous && context.stop->load() == 0) {
         ProgressWatch watch{&context, label + "continuous: ", false};
-        solveOptions.m_pHostData = &watch;
         OVFloatSolution continuous;
         OVSolveReport report;
         const auto start = std::chrono::steady_clock::now();
-        solver.CalcFloatSolution(model, continuous, solveOptions, report);
+        solver.CalcFloatSolution(model, continuous, solveOptions(watch), report);
         const bool solved = continuous.m_nNbOfValues == columns;
         const Ending ending = EndingOf(report, solved, continuous.m_dObjective, true, Since(start));
         result.csv += CsvLine(file, "float", sizes, solved ? ShortestText(continuous.m_dObjective) : "", ending);
@@ -299,11 +302,10 @@ JobResult RunJob(const Input* input, const JobContext& context, std::string& err
     }
     if (options.integer && context.stop->load() == 0) {
         ProgressWatch watch{&context, label + "integer: ", true};
-        solveOptions.m_pHostData = &watch;
         OVIntSolution integer;
         OVSolveReport report;
         const auto start = std::chrono::steady_clock::now();
-        solver.CalcIntSolution(model, integer, solveOptions, report);
+        solver.CalcIntSolution(model, integer, solveOptions(watch), report);
         const bool solved = integer.m_nNbOfValues == columns;
         const Ending ending = EndingOf(report, solved, integer.m_nObjective, integer.m_nStatus == 1, Since(start));
         result.csv += CsvLine(file, "int", sizes, solved ? std::to_string(integer.m_nObjective) : "", ending);

@@ -349,6 +349,24 @@ TEST(AppBatch, SolutionFilesInFullPrecision) {
     EXPECT_EQ("example.LP,int,2,3,4,3,optimal,3,0,", csv[4].substr(0, 35));
 }
 
+// Guards the README's recipe for several machines: GNU parallel running one orvanta-solve per input
+// (here on this machine, 2 at a time) gathers the CSV lines of a single run over the folder.
+TEST(AppBatch, GnuParallelGathersTheLinesOfOneRun) {
+    ScopedWorkDir workDir;
+    WriteSeries();
+    ASSERT_EQ(0, std::system("command -v parallel >/dev/null 2>&1"))
+        << "GNU parallel is missing (Debian package parallel; tools/install-deps.sh test installs it)";
+    const std::string folder = fs::path(ORVANTA_SOLVE_PATH).parent_path().string();
+    const std::string command =
+        "PATH='" + folder + "':\"$PATH\" parallel -j 2 --keep-order orvanta-solve --csv - {} "
+        "::: output/*.LP 2>parallel.err | awk 'NR == 1 || !/^file,variant,/' > gathered.csv";
+    std::system(command.c_str());
+    const Outcome single = RunSolve("--csv - output");
+    EXPECT_EQ(15u, Lines(single.out).size());
+    EXPECT_EQ(WithoutSeconds(single.out), WithoutSeconds(ReadBytes("gathered.csv")))
+        << ReadBytes("parallel.err");
+}
+
 }  // namespace
 
 #endif

@@ -27,8 +27,10 @@ memcheck=(valgrind --tool=memcheck --leak-check=full --errors-for-leak-kinds=def
 status=0
 echo "== orvanta_tests under memcheck"
 # The host program's tests start orvanta-solve through /bin/sh: traced too, each process with a
-# log of its own, so that no report mixes into the output the tests compare.
-"${memcheck[@]}" --trace-children=yes --log-file="$logs/tests.%p.log" \
+# log of its own, so that no report mixes into the output the tests compare. GNU parallel (a perl
+# program, with the runs it starts) is not ours: it is left untraced.
+"${memcheck[@]}" --trace-children=yes --trace-children-skip='*/parallel,*/perl*' \
+  --log-file="$logs/tests.%p.log" \
   "$build/tests/orvanta_tests" || status=1
 
 echo "== orvanta_fault_tests under memcheck"
