@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Job.h"
 #include "ScopedWorkDir.h"
 #include "TestFiles.h"
 #include "TestModels.h"
@@ -365,6 +367,45 @@ TEST(AppBatch, GnuParallelGathersTheLinesOfOneRun) {
     EXPECT_EQ(15u, Lines(single.out).size());
     EXPECT_EQ(WithoutSeconds(single.out), WithoutSeconds(ReadBytes("gathered.csv")))
         << ReadBytes("parallel.err");
+}
+
+// Guards the mapping of every outcome to the CSV's status word and the status line's reason,
+// an outcome the program does not know included.
+TEST(AppReport, EveryOutcomeHasItsWordAndLine) {
+    struct Case {
+        OVSolveOutcome outcome;
+        const char* word;
+        int status;
+        const char* line;
+    };
+    const Case cases[] = {
+        {OVSolveOptimal, "optimal", 1, "Integer status: 1 (proven optimal)\n"},
+        {OVSolveGapReached, "gap", 2, "Integer status: 2 (stopped: gap reached, gap 0.83%)\n"},
+        {OVSolveTimeLimit, "time_limit", 2, "Integer status: 2 (stopped: time limit, gap 0.83%)\n"},
+        {OVSolveStopped, "interrupted", 2, "Integer status: 2 (interrupted, gap 0.83%)\n"},
+        {OVSolveInfeasible, "infeasible", 2, "Integer status: 2 (not proven optimal)\n"},
+        {OVSolveUnbounded, "unbounded", 2, "Integer status: 2 (not proven optimal)\n"},
+        {OVSolveFailed, "failed", 2, "Integer status: 2 (not proven optimal)\n"},
+        {OVSolveNotRun, "failed", 2, "Integer status: 2 (not proven optimal)\n"},
+        {static_cast<OVSolveOutcome>(99), "failed", 2, "Integer status: 2 (not proven optimal)\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(c.word, orvanta_app::StatusWord(c.outcome)) << c.outcome;
+        OVIntSolution solution;
+        solution.m_nStatus = c.status;
+        OVSolveReport report;
+        report.m_eOutcome = c.outcome;
+        report.m_dGap = 0.0083;
+        EXPECT_EQ(c.line, orvanta_app::StatusLine(solution, report)) << c.outcome;
+    }
+    OVIntSolution solution;
+    solution.m_nStatus = 2;
+    OVSolveReport report;
+    report.m_eOutcome = OVSolveTimeLimit;
+    report.m_dGap = HUGE_VAL;
+    EXPECT_EQ("Integer status: 2 (stopped: time limit, no bound)\n", orvanta_app::StatusLine(solution, report));
+    EXPECT_EQ("a", orvanta_app::CsvField("a"));
+    EXPECT_EQ("\"a,b \"\"c\"\"\"", orvanta_app::CsvField("a,b \"c\""));
 }
 
 }  // namespace
