@@ -5,6 +5,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -205,7 +206,14 @@ int RunBatch(const Options& options, const std::vector<Input>& inputs, const std
             // The library's lines come between the job's own: they are kept in the job's order.
             std::string libraryLines;
             JobErrorRouter::Capture(&libraryLines);
-            JobResult result = RunJob(inputs.empty() ? nullptr : &inputs[k], context, libraryLines);
+            JobResult result;
+            // Running out of memory for one input ends that input, not the program.
+            try {
+                result = RunJob(inputs.empty() ? nullptr : &inputs[k], context, libraryLines);
+            } catch (const std::exception& exception) {
+                libraryLines += std::string(kProgram) + ": " + exception.what() + "\n";
+                result.exitCode = kFailed;
+            }
             JobErrorRouter::Capture(nullptr);
             result.err = std::move(libraryLines);
             {
