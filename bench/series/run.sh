@@ -14,11 +14,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$OLDPWD/build-bench/bench/write_series" 1 "$count" "$size"
-mkdir -p mps-float mps-int
-for f in output/*.LP; do
-  name=$(basename "$f" .LP)
-  "$solve" --float --export-mps "mps-float/$name.mps" "$f" >/dev/null
-  "$solve" --int --export-mps "mps-int/$name.mps" "$f" >/dev/null
+# The export solves the model too: the integer one within a short limit.
+for variant in $variants; do
+  mkdir -p "mps-$variant"
+  for f in output/*.LP; do
+    "$solve" --$variant --time-limit 0.5 --export-mps "mps-$variant/$(basename "$f" .LP).mps" "$f" >/dev/null
+  done
 done
 
 seconds() { local start=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; echo "$(date +%s.%N) - $start" | bc; }
