@@ -139,7 +139,8 @@ std::string BatchStatus(std::size_t done, std::size_t all, double elapsed) {
     std::string status = std::to_string(done) + " of " + std::to_string(all) + " inputs done, " +
                          Clock(elapsed) + " elapsed";
     if (done > 0 && done < all)
-        status += ", about " + Clock(elapsed / static_cast<double>(done) * static_cast<double>(all - done)) +
+        status += ", about " +
+                  Clock(elapsed / static_cast<double>(done) * static_cast<double>(all - done)) +
                   " left";
     return status;
 }
@@ -152,7 +153,8 @@ struct Slot {
 
 }  // namespace
 
-int RunBatch(const Options& options, const std::vector<Input>& inputs, const std::atomic<int>& stop) {
+int RunBatch(const Options& options, const std::vector<Input>& inputs,
+             const std::atomic<int>& stop) {
     const bool csvToStdout = options.csv == "-";
     const bool many = inputs.size() > 1;
     const bool terminal = IsTerminal(stderr);
@@ -169,8 +171,8 @@ int RunBatch(const Options& options, const std::vector<Input>& inputs, const std
         std::error_code error;
         std::filesystem::create_directories(options.solutions, error);
         if (error) {
-            err.Write(stderr, std::string(kProgram) + ": cannot create the folder \"" + options.solutions +
-                                  "\": " + error.message() + "\n");
+            err.Write(stderr, std::string(kProgram) + ": cannot create the folder \"" +
+                                  options.solutions + "\": " + error.message() + "\n");
             return kFailed;
         }
     }
@@ -230,7 +232,8 @@ int RunBatch(const Options& options, const std::vector<Input>& inputs, const std
     {
         const JobErrorRouter router;
         std::vector<std::thread> threads;
-        const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(options.jobs), count);
+        const std::size_t workers =
+            std::min<std::size_t>(static_cast<std::size_t>(options.jobs), count);
         for (std::size_t t = 0; t < workers; ++t) threads.emplace_back(work);
 
         bool outputFailed = false;
@@ -243,7 +246,8 @@ int RunBatch(const Options& options, const std::vector<Input>& inputs, const std
             std::unique_lock<std::mutex> lock(slotsMutex);
             // Waits in steps of a second, so that the batch's line shows the time passing.
             while (!slots[k].done && !(stop.load() != 0 && !slots[k].begun)) {
-                const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                const double elapsed =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 lock.unlock();
                 err.SetStatus(BatchStatus(k, count, elapsed));
                 lock.lock();
@@ -262,14 +266,17 @@ int RunBatch(const Options& options, const std::vector<Input>& inputs, const std
             }
             if (!result.err.empty()) err.Write(stderr, result.err);
             if (csvFile) csvFile << result.csv << std::flush;
-            if (std::ferror(stdout) != 0 || (!options.csv.empty() && !csvToStdout && !csvFile)) outputFailed = true;
+            if (std::ferror(stdout) != 0 || (!options.csv.empty() && !csvToStdout && !csvFile))
+                outputFailed = true;
             exitCode = std::max(exitCode, result.exitCode);
         }
         for (std::thread& thread : threads) thread.join();
         err.EndStatus();
         if (outputFailed || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
             err.Write(stderr, std::string(kProgram) + ": cannot write " +
-                                  (std::ferror(stdout) != 0 ? std::string("to standard output") : options.csv) + "\n");
+                                  (std::ferror(stdout) != 0 ? std::string("to standard output")
+                                                            : options.csv) +
+                                  "\n");
             exitCode = std::max(exitCode, kFailed);
         }
     }

@@ -15,7 +15,8 @@ namespace orvanta_app {
 // inputs empty: the test model. stop is set (to a signal's number) to end the run early: solves
 // that run stop with their best solution, inputs not yet begun are left out. Returns the exit
 // status.
-int RunBatch(const Options& options, const std::vector<Input>& inputs, const std::atomic<int>& stop);
+int RunBatch(const Options& options, const std::vector<Input>& inputs,
+             const std::atomic<int>& stop);
 
 }  // namespace orvanta_app
 

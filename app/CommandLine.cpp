@@ -16,13 +16,16 @@ const char kUsage[] =
     "columns holding a 1 add up to at most the row's right part. Without INPUT it solves the test\n"
     "model (1000 x 1000) and writes it as output/WSN_00_000.LP.\n"
     "\n"
-    "An INPUT is a file or a folder; a folder stands for its *.LP, *.lp and *.mps files, sorted by\n"
-    "name. A file is an LP text file as the library writes it (\"\\n\" or \"\\r\\n\" line ends), or\n"
+    "An INPUT is a file or a folder; a folder stands for its *.LP, *.lp and *.mps files, sorted "
+    "by\n"
+    "name. A file is an LP text file as the library writes it (\"\\n\" or \"\\r\\n\" line ends), "
+    "or\n"
     "an MPS file (.mps, .mps.gz) or an LP file of other solvers (.lp whose first line is not\n"
     "\"# LP Problem\") that states a packing problem.\n"
     "\n"
     "For each input it prints the values and the objective of the continuous solution, then those\n"
-    "of the integer solution, then the line \"Integer status: ...\"; with more than one input each\n"
+    "of the integer solution, then the line \"Integer status: ...\"; with more than one input "
+    "each\n"
     "input's block begins with the line \"== INPUT\". Numbers are printed in full precision.\n"
     "\n"
     "  --float            solve the continuous variant only\n"
@@ -130,7 +133,8 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
             }
         } else if (argument == "--time-limit" || argument == "--gap") {
             const bool limit = argument == "--time-limit";
-            const char* what = limit ? "a number of seconds above 0" : "a relative gap of 0 or more";
+            const char* what =
+                limit ? "a number of seconds above 0" : "a relative gap of 0 or more";
             const char* text = value(k, argument, what);
             if (text == nullptr) return false;
             double number = 0.0;
@@ -170,7 +174,7 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
 
 bool CheckInputCount(const Options& options, std::size_t count, std::string& problem) {
     if (count <= 1) return true;
-    const char* single = options.write               ? "--write"
+    const char* single = options.write                ? "--write"
                          : !options.exportMps.empty() ? "--export-mps"
                          : !options.exportLp.empty()  ? "--export-lp"
                                                       : nullptr;

@@ -44,7 +44,8 @@ bool ListInputs(const std::vector<std::string>& arguments, bool solutionNames,
             continue;
         }
         std::vector<std::string> names;
-        for (fs::directory_iterator it(argument, error), end; !error && it != end; it.increment(error)) {
+        for (fs::directory_iterator it(argument, error), end; !error && it != end;
+             it.increment(error)) {
             const std::string name = it->path().filename().string();
             std::error_code kind;
             if (IsModelName(name) && it->is_regular_file(kind)) names.push_back(name);
@@ -67,8 +68,8 @@ bool ListInputs(const std::vector<std::string>& arguments, bool solutionNames,
     for (const Input& input : inputs) {
         const auto [at, fresh] = seen.emplace(input.name, &input.path);
         if (!fresh) {
-            problem = "'" + *at->second + "' and '" + input.path + "' give the same solution files " +
-                      input.name + ".*.sol";
+            problem = "'" + *at->second + "' and '" + input.path +
+                      "' give the same solution files " + input.name + ".*.sol";
             return false;
         }
     }

@@ -42,8 +42,8 @@ bool StartsWithLpTextTitle(const std::string& path) {
 
 bool ReadModel(const std::string& path, OVMathModel& model, const JobContext& context,
                std::string& message) {
-    const bool standard = orvanta_formats::IsMpsName(path) ||
-                          (EndsWith(path, ".lp") && !StartsWithLpTextTitle(path));
+    const bool standard =
+        orvanta_formats::IsMpsName(path) || (EndsWith(path, ".lp") && !StartsWithLpTextTitle(path));
     if (standard) {
         std::string problem;
         if (orvanta_formats::ReadStandardFormat(path, model, *context.stdoutMutex, problem))
@@ -72,7 +72,8 @@ bool WriteModel(OVMathModel& model, int series, int experiment, std::string& mes
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
-        message += std::string(kProgram) + ": cannot create the folder \"output\": " + error.message() + "\n";
+        message += std::string(kProgram) +
+                   ": cannot create the folder \"output\": " + error.message() + "\n";
         return false;
     }
     const fs::path file = folder / LpTextFileName(series, experiment);
@@ -91,13 +92,13 @@ bool Export(OVMathModel& model, const Options& options, const JobContext& contex
             std::string& message) {
     const bool integer = options.integer;
     std::string problem;
-    if (!options.exportMps.empty() &&
-        !orvanta_formats::WriteMps(model, options.exportMps, integer, *context.stdoutMutex, problem)) {
+    if (!options.exportMps.empty() && !orvanta_formats::WriteMps(model, options.exportMps, integer,
+                                                                 *context.stdoutMutex, problem)) {
         message += std::string(kProgram) + ": " + options.exportMps + ": " + problem + "\n";
         return false;
     }
-    if (!options.exportLp.empty() &&
-        !orvanta_formats::WriteLp(model, options.exportLp, integer, *context.stdoutMutex, problem)) {
+    if (!options.exportLp.empty() && !orvanta_formats::WriteLp(model, options.exportLp, integer,
+                                                               *context.stdoutMutex, problem)) {
         message += std::string(kProgram) + ": " + options.exportLp + ": " + problem + "\n";
         return false;
     }
@@ -124,7 +125,8 @@ int OnProgress(const OVSolveProgress* progress, void* hostData) {
         std::string line = watch.label + orvanta_formats::FixedText(progress->m_dSeconds, 1) + " s";
         line += progress->m_nHasSolution != 0 ? ", best " + ShortestText(progress->m_dObjective)
                                               : std::string(", no solution yet");
-        if (std::isfinite(progress->m_dBound)) line += ", bound " + ShortestText(progress->m_dBound);
+        if (std::isfinite(progress->m_dBound))
+            line += ", bound " + ShortestText(progress->m_dBound);
         if (progress->m_nHasSolution != 0 && std::isfinite(progress->m_dBound)) {
             const double gap = (progress->m_dBound - progress->m_dObjective) /
                                std::max(1.0, std::fabs(progress->m_dObjective));
@@ -172,8 +174,10 @@ bool WriteSolutionFile(const Options& options, const std::string& name, const ch
     for (int j = 0; j < solution.m_nNbOfValues; ++j) {
         text += std::to_string(j);
         text += ' ';
-        if constexpr (std::is_same_v<Solution, OVFloatSolution>) text += ShortestText(solution.m_pValues[j]);
-        else text += std::to_string(solution.m_pValues[j]);
+        if constexpr (std::is_same_v<Solution, OVFloatSolution>)
+            text += ShortestText(solution.m_pValues[j]);
+        else
+            text += std::to_string(solution.m_pValues[j]);
         text += '\n';
     }
     std::ofstream out(path, std::ios::binary);
@@ -192,13 +196,15 @@ double Since(std::chrono::steady_clock::time_point start) {
 
 std::string SolutionText(const OVFloatSolution& solution) {
     std::string text = "Values:";
-    for (int j = 0; j < solution.m_nNbOfValues; ++j) text += " " + ShortestText(solution.m_pValues[j]);
+    for (int j = 0; j < solution.m_nNbOfValues; ++j)
+        text += " " + ShortestText(solution.m_pValues[j]);
     return text + "\n\nObjective: " + ShortestText(solution.m_dObjective) + "\n";
 }
 
 std::string SolutionText(const OVIntSolution& solution) {
     std::string text = "Values:";
-    for (int j = 0; j < solution.m_nNbOfValues; ++j) text += " " + std::to_string(solution.m_pValues[j]);
+    for (int j = 0; j < solution.m_nNbOfValues; ++j)
+        text += " " + std::to_string(solution.m_pValues[j]);
     return text + "\n\nObjective: " + std::to_string(solution.m_nObjective) + "\n";
 }
 
@@ -212,10 +218,13 @@ std::string StatusLine(const OVIntSolution& solution, const OVSolveReport& repor
         case OVSolveStopped: why = "interrupted"; break;
         default: break;
     }
-    if (why == nullptr) return line + (solution.m_nStatus == 2 ? "not proven optimal)\n" : "no integer solve)\n");
+    if (why == nullptr)
+        return line + (solution.m_nStatus == 2 ? "not proven optimal)\n" : "no integer solve)\n");
     line += why;
-    if (std::isfinite(report.m_dGap)) line += ", gap " + orvanta_formats::FixedText(100.0 * report.m_dGap, 2) + "%";
-    else line += ", no bound";
+    if (std::isfinite(report.m_dGap))
+        line += ", gap " + orvanta_formats::FixedText(100.0 * report.m_dGap, 2) + "%";
+    else
+        line += ", no bound";
     return line + ")\n";
 }
 
@@ -261,8 +270,9 @@ JobResult RunJob(const Input* input, const JobContext& context, std::string& err
     }
     const bool console = options.csv != "-";
     if (context.headers && console) result.out += "== " + file + "\n";
-    const std::string name = input == nullptr ? LpTextFileName(options.series, options.experiment).substr(0, 10)
-                                              : input->name;
+    const std::string name = input == nullptr
+                                 ? LpTextFileName(options.series, options.experiment).substr(0, 10)
+                                 : input->name;
     const int columns = model.GetNbOfColumns();
     const std::string sizes = std::to_string(model.GetNbOfRows()) + "," + std::to_string(columns) +
                               "," + std::to_string(CountOnes(model));
@@ -287,7 +297,8 @@ JobResult RunJob(const Input* input, const JobContext& context, std::string& err
         solver.CalcFloatSolution(model, continuous, solveOptions(watch), report);
         const bool solved = continuous.m_nNbOfValues == columns;
         const Ending ending = EndingOf(report, solved, continuous.m_dObjective, true, Since(start));
-        result.csv += CsvLine(file, "float", sizes, solved ? ShortestText(continuous.m_dObjective) : "", ending);
+        result.csv += CsvLine(file, "float", sizes,
+                              solved ? ShortestText(continuous.m_dObjective) : "", ending);
         if (solved) {
             if (console) result.out += SolutionText(continuous);
             if (options.round) {
@@ -295,7 +306,8 @@ JobResult RunJob(const Input* input, const JobContext& context, std::string& err
                 rounded.CreateByRoundFloatSolution(continuous);
                 if (console) result.out += SolutionText(rounded);
             }
-            if (!WriteSolutionFile(options, name, "float", continuous, err)) result.exitCode = kFailed;
+            if (!WriteSolutionFile(options, name, "float", continuous, err))
+                result.exitCode = kFailed;
         } else {
             result.exitCode = kFailed;
         }
@@ -307,8 +319,10 @@ JobResult RunJob(const Input* input, const JobContext& context, std::string& err
         const auto start = std::chrono::steady_clock::now();
         solver.CalcIntSolution(model, integer, solveOptions(watch), report);
         const bool solved = integer.m_nNbOfValues == columns;
-        const Ending ending = EndingOf(report, solved, integer.m_nObjective, integer.m_nStatus == 1, Since(start));
-        result.csv += CsvLine(file, "int", sizes, solved ? std::to_string(integer.m_nObjective) : "", ending);
+        const Ending ending =
+            EndingOf(report, solved, integer.m_nObjective, integer.m_nStatus == 1, Since(start));
+        result.csv +=
+            CsvLine(file, "int", sizes, solved ? std::to_string(integer.m_nObjective) : "", ending);
         if (solved) {
             if (console) result.out += SolutionText(integer) + StatusLine(integer, report);
             if (!WriteSolutionFile(options, name, "int", integer, err)) result.exitCode = kFailed;

@@ -35,9 +35,9 @@ struct JobContext {
 };
 
 struct JobResult {
-    std::string out;   // standard output
-    std::string err;   // standard error (filled by the caller: see RunJob)
-    std::string csv;   // CSV lines
+    std::string out;  // standard output
+    std::string err;  // standard error (filled by the caller: see RunJob)
+    std::string csv;  // CSV lines
     int exitCode = kSuccess;
 };
 

@@ -56,8 +56,9 @@ int Run(int argc, char** argv) {
         return orvanta_app::kBadUsage;
     }
     if (options.help || options.version) {
-        Print(stdout, options.help ? std::string(orvanta_app::kUsage)
-                                   : std::string(kProgram) + " (Orvanta) " + ORVANTA_VERSION + "\n");
+        Print(stdout, options.help
+                          ? std::string(orvanta_app::kUsage)
+                          : std::string(kProgram) + " (Orvanta) " + ORVANTA_VERSION + "\n");
         if (std::ferror(stdout) == 0) return orvanta_app::kSuccess;
         Print(stderr, std::string(kProgram) + ": cannot write to standard output\n");
         return orvanta_app::kFailed;

@@ -152,10 +152,11 @@ bool Accept(const Problem& p, OVMathModel& model, std::string& problem) {
         if (p.objective[j] == -1.0) continue;
         // + 0.0: a missing term of a maximization reads -0.
         const double written = (p.maximized ? -p.objective[j] : p.objective[j]) + 0.0;
-        return Refuse(problem, std::string("the objective (") + (p.maximized ? "maximize" : "minimize") +
-                                   ") has the coefficient " + ShortestText(written) + " for column " +
-                                   p.columnNames[static_cast<std::size_t>(j)] +
-                                   " (the sum of all variables maximized, or its negative minimized)");
+        return Refuse(problem,
+                      std::string("the objective (") + (p.maximized ? "maximize" : "minimize") +
+                          ") has the coefficient " + ShortestText(written) + " for column " +
+                          p.columnNames[static_cast<std::size_t>(j)] +
+                          " (the sum of all variables maximized, or its negative minimized)");
     }
     if (p.constant != 0.0)
         return Refuse(problem, "the objective has the constant " + ShortestText(p.constant));
@@ -193,8 +194,8 @@ bool Accept(const Problem& p, OVMathModel& model, std::string& problem) {
             firstValue = value;
         }
         if (firstColumn < p.columns)
-            return Refuse(problem, "row " + name + " has the coefficient " + ShortestText(firstValue) +
-                                       " for column " +
+            return Refuse(problem, "row " + name + " has the coefficient " +
+                                       ShortestText(firstValue) + " for column " +
                                        p.columnNames[static_cast<std::size_t>(firstColumn)]);
     }
     model.SetNbOfRows(p.rows);
@@ -258,9 +259,9 @@ bool ReadMps(const std::string& path, OVMathModel& model, std::string& problem) 
     reader.passInMessageHandler(&complaints);
     const int errors = reader.readMps(path.c_str(), "");
     if (errors != 0) {
-        problem = "CoinUtils cannot read it as MPS: " +
-                  (complaints.First().empty() ? std::to_string(errors) + " errors"
-                                              : complaints.First());
+        problem =
+            "CoinUtils cannot read it as MPS: " +
+            (complaints.First().empty() ? std::to_string(errors) + " errors" : complaints.First());
         return false;
     }
     Problem p;
@@ -343,7 +344,9 @@ bool CanCreate(const std::string& path, std::string& problem) {
 
 }  // namespace
 
-bool IsMpsName(const std::string& path) { return EndsWith(path, ".mps") || EndsWith(path, ".mps.gz"); }
+bool IsMpsName(const std::string& path) {
+    return EndsWith(path, ".mps") || EndsWith(path, ".mps.gz");
+}
 
 bool ReadStandardFormat(const std::string& path, OVMathModel& model, std::mutex& stdoutMutex,
                         std::string& problem) {
@@ -377,8 +380,8 @@ bool WriteMps(OVMathModel& model, const std::string& path, bool integer, std::mu
     FirstComplaint complaints;
     writer.passInMessageHandler(&complaints);
     writer.setMpsData(d.byRow, COIN_DBL_MAX, d.columnLower.data(), d.columnUpper.data(),
-                      d.objective.data(), d.integrality.data(), d.rowLower.data(), d.rowUpper.data(),
-                      d.columnNames, d.rowNames);
+                      d.objective.data(), d.integrality.data(), d.rowLower.data(),
+                      d.rowUpper.data(), d.columnNames, d.rowNames);
     writer.setProblemName("ORVANTA");
     try {
         const QuietStdout quiet(stdoutMutex);

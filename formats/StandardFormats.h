@@ -1,5 +1,5 @@
-// The packing problem in the standard formats of other solvers, MPS and LP, read and written through
-// CoinUtils (CoinMpsIO, CoinLpIO), so that a result can be checked with any of them.
+// The packing problem in the standard formats of other solvers, MPS and LP, read and written
+// through CoinUtils (CoinMpsIO, CoinLpIO), so that a result can be checked with any of them.
 //
 // Written: maximize the sum of the columns, stated as minimize the sum of their negatives (MPS has
 // no sense of its own in CoinUtils), rows R0.. "<= right part", columns y0.. in 0..infinity,

@@ -30,7 +30,8 @@ int Deliver(bool accepted, const orvanta_reader::LpTextReader& reader, OVLpTextR
 
 int OVReadLpText(const char* path, OVMathModel& model, OVLpTextResult& result) {
     orvanta_reader::LpTextReader reader;
-    const bool accepted = reader.ReadFile(path == nullptr ? std::string() : std::string(path), model);
+    const bool accepted =
+        reader.ReadFile(path == nullptr ? std::string() : std::string(path), model);
     return Deliver(accepted, reader, result);
 }
 

@@ -64,8 +64,9 @@ TEST(Readme, ConsoleExamplesPrintWhatTheReadmeShows) {
             fs::copy_file(entry.path(), entry.path().filename());
         for (const Command& command : block) {
             WriteBytes("readme-command.sh", command.line + "\n");
-            const std::string run = "PATH='" + programFolder +
-                                    "':\"$PATH\" sh readme-command.sh >readme-output 2>&1 </dev/null";
+            const std::string run =
+                "PATH='" + programFolder +
+                "':\"$PATH\" sh readme-command.sh >readme-output 2>&1 </dev/null";
             std::system(run.c_str());
             EXPECT_EQ(command.expected, ReadBytes("readme-output")) << "$ " << command.line;
             fs::remove("readme-command.sh");

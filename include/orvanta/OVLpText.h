@@ -1,5 +1,5 @@
-// Reading an LP text file, the form in which OVMathModel::WriteOutput writes a packing problem, back
-// into an OVMathModel.
+// Reading an LP text file, the form in which OVMathModel::WriteOutput writes a packing problem,
+// back into an OVMathModel.
 //
 // The reader is strict: it accepts exactly the lines the writer produces ("\n" or, as written on
 // Windows, "\r\n" line ends, the same end on every line) and nothing else, and names the first
