@@ -376,12 +376,18 @@ bool WriteMps(OVMathModel& model, const std::string& path, bool integer, std::mu
     if (!CanCreate(path, problem)) return false;
     Data d;
     Describe(model, integer, d);
-    CoinMpsIO writer;
+    // The handler outlives the writer that uses it.
     FirstComplaint complaints;
+    CoinMpsIO writer;
     writer.passInMessageHandler(&complaints);
+    // The names as C strings: the overload for std::vector names loses its copies (CoinUtils 2.11).
+    std::vector<const char*> rowNames;
+    for (const std::string& name : d.rowNames) rowNames.push_back(name.c_str());
+    std::vector<const char*> columnNames;
+    for (const std::string& name : d.columnNames) columnNames.push_back(name.c_str());
     writer.setMpsData(d.byRow, COIN_DBL_MAX, d.columnLower.data(), d.columnUpper.data(),
                       d.objective.data(), d.integrality.data(), d.rowLower.data(),
-                      d.rowUpper.data(), d.columnNames, d.rowNames);
+                      d.rowUpper.data(), columnNames.data(), rowNames.data());
     writer.setProblemName("ORVANTA");
     try {
         const QuietStdout quiet(stdoutMutex);
@@ -400,8 +406,8 @@ bool WriteLp(OVMathModel& model, const std::string& path, bool integer, std::mut
     if (!CanCreate(path, problem)) return false;
     Data d;
     Describe(model, integer, d);
-    CoinLpIO writer;
     FirstComplaint complaints;
+    CoinLpIO writer;
     writer.passInMessageHandler(&complaints);
     writer.setLpDataWithoutRowAndColNames(d.byRow, d.columnLower.data(), d.columnUpper.data(),
                                           d.objective.data(), d.integrality.data(),

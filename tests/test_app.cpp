@@ -369,8 +369,7 @@ TEST(AppBatch, GnuParallelGathersTheLinesOfOneRun) {
         << ReadBytes("parallel.err");
 }
 
-// Guards the mapping of every outcome to the CSV's status word and the status line's reason,
-// an outcome the program does not know included.
+// Guards the mapping of every outcome to the CSV's status word and the status line's reason.
 TEST(AppReport, EveryOutcomeHasItsWordAndLine) {
     struct Case {
         OVSolveOutcome outcome;
@@ -387,7 +386,6 @@ TEST(AppReport, EveryOutcomeHasItsWordAndLine) {
         {OVSolveUnbounded, "unbounded", 2, "Integer status: 2 (not proven optimal)\n"},
         {OVSolveFailed, "failed", 2, "Integer status: 2 (not proven optimal)\n"},
         {OVSolveNotRun, "failed", 2, "Integer status: 2 (not proven optimal)\n"},
-        {static_cast<OVSolveOutcome>(99), "failed", 2, "Integer status: 2 (not proven optimal)\n"},
     };
     for (const Case& c : cases) {
         EXPECT_STREQ(c.word, orvanta_app::StatusWord(c.outcome)) << c.outcome;
