@@ -1,65 +1,71 @@
-# Wraps the CMake build: every target installs the Debian packages it needs, configures and builds.
-# The CMake commands work on their own too (see README.md).
+# Wraps the CMake build and the checks in tools/. One make invocation installs the Debian packages
+# that all of its goals need, once, before any of them runs (tools/install-deps.sh installs only
+# what is missing); the scripts it runs then skip their own install. The CMake commands work on
+# their own too (see README.md).
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+SANITIZERS := address,undefined
 
-.PHONY: all demo test test-sanitize bench lint clean
+# The package groups of tools/install-deps.sh that each goal needs.
+deps.all := build test
+deps.demo := build test
+deps.test := build test
+deps.test-sanitize := build test
+deps.bench := build test bench
+deps.lint := build tidy
+deps.test-valgrind := build test valgrind
+deps.test-tsan := build test
+deps.test-windows := build test windows
+DEPS := $(sort $(foreach goal,$(or $(MAKECMDGOALS),all),$(deps.$(goal))))
+export ORVANTA_DEPS_READY := 1
 
-all: $(BUILD)/.built
+# Configures the build directory $(1) with the CMake options $(2) and builds it.
+define cmake-build
+	cmake -S . -B $(1) $(2)
+	cmake --build $(1) -j$(JOBS)
+endef
 
-$(BUILD)/.built: FORCE
-	@tools/install-deps.sh build test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j$(JOBS)
-	@touch $@
+.PHONY: all deps demo test test-sanitize bench lint test-valgrind test-tsan test-windows clean
+
+all: deps
+	$(call cmake-build,$(BUILD),-DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS))
+
+deps:
+	@$(if $(DEPS),tools/install-deps.sh $(DEPS),:)
 
 # Solves the test model in both variants and writes output/WSN_00_000.LP.
-demo: $(BUILD)/.built
+demo: all
 	$(BUILD)/app/orvanta-solve
 
-test: $(BUILD)/.built
+test: all
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize:
-	@$(MAKE) --no-print-directory test BUILD=build-sanitize \
-	  CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_SANITIZE=address,undefined"
+test-sanitize: deps
+	$(call cmake-build,build-sanitize,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_SANITIZE=$(SANITIZERS))
+	cd build-sanitize && ctest --output-on-failure -j$(JOBS)
 
-bench:
-	@tools/install-deps.sh build test bench
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DORVANTA_BUILD_BENCH=ON
-	cmake --build build-bench -j$(JOBS)
-	@echo "Benchmarks are in build-bench/bench/"
+bench: deps
+	$(call cmake-build,build-bench,-DCMAKE_BUILD_TYPE=Release -DORVANTA_BUILD_BENCH=ON)
+	@echo "Benchmarks are in build-bench/bench/ (how to run each: bench/RESULTS.md)"
 
-# clang-tidy and cppcheck on the library's sources.
-lint:
+# clang-tidy and cppcheck on the library's and the host program's sources.
+lint: deps
 	tools/lint.sh
 
-clean:
-	rm -rf build build-sanitize build-bench build-lint
-
-FORCE:
-
-# The suite cross-built for 64-bit Windows with mingw-w64 and run under wine (tools/test-windows.sh);
-# the static engine for Windows is built once into /var/cache/orvanta/mingw-coin.
-.PHONY: test-windows clean-windows
-test-windows:
-	tools/test-windows.sh
-
-clean: clean-windows
-clean-windows:
-	rm -rf build-windows
-
-# The suite under valgrind memcheck (tools/valgrind.sh) and concurrent solves under ThreadSanitizer
-# (tools/tsan.sh), each in a build directory of its own.
-.PHONY: test-valgrind test-tsan clean-reliability
-test-valgrind:
+# The suite under valgrind memcheck, and concurrent solves under ThreadSanitizer.
+test-valgrind: deps
 	tools/valgrind.sh
 
-test-tsan:
+test-tsan: deps
 	tools/tsan.sh
 
-clean: clean-reliability
-clean-reliability:
-	rm -rf build-valgrind build-tsan
+# The suite cross-built for 64-bit Windows with mingw-w64 and run under wine; the static engine
+# for Windows is built once into /var/cache/orvanta/mingw-coin (tools/build-coin-mingw.sh).
+test-windows: deps
+	tools/test-windows.sh
+
+clean:
+	rm -rf $(sort $(BUILD) build build-sanitize build-bench build-lint build-valgrind build-tsan \
+	  build-windows build-fuzz)

@@ -77,11 +77,22 @@ bool WriteModel(OVMathModel& model, int series, int experiment, std::string& mes
         return false;
     }
     const fs::path file = folder / LpTextFileName(series, experiment);
-    // The writer is silent when it cannot open the file: a file that is not there afterwards
-    // was not written. An older file of that name is removed first so that it cannot pass.
-    fs::remove(file, error);
+    // The writer is silent when it cannot open the file and keeps an older file when it cannot
+    // finish one: a file that is not there afterwards was not written. So an older file of that
+    // name is set aside first, and put back unless a new one took its place.
+    fs::path older = file;
+    older += ".older";
+    fs::rename(file, older, error);
+    const bool setAside = !error;
     model.WriteOutput(series, experiment);
-    if (!fs::is_regular_file(file, error)) {
+    const bool written = fs::is_regular_file(file, error);
+    if (setAside) {
+        if (written)
+            fs::remove(older, error);
+        else
+            fs::rename(older, file, error);
+    }
+    if (!written) {
         message += std::string(kProgram) + ": could not write " + file.string() + "\n";
         return false;
     }

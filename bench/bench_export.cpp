@@ -1,35 +1,42 @@
-// Writing the LP text file against writing the same bytes from memory, line by line with a flush
-// after each line, which is the least any writer with a flush per line end can cost.
+// The LP text writer against the least that a writer with a flush per line end can cost: the same
+// bytes, made beforehand, written with one fwrite and one fflush per line to the same folder.
 //
-//   bench_export --benchmark_enable_random_interleaving=true --benchmark_repetitions=5
+//   bench_export [--seconds=S] [--dir=FOLDER]
 //
-// runs the writer and both baselines alternately, so that they share the state of the disk and
-// the machine; compare the ratios of their times.
-#include <benchmark/benchmark.h>
-
+// For each model the writer, the baseline and the baseline under a temporary name renamed over
+// the older file (what the file system charges for the writer's way of replacing its file) run
+// alternately, round after round, until S seconds (default 3) have passed, so that they share the
+// state of the disk and of the machine. The table gives the least time of each in ms, the ratio
+// writer / fwrite and the ratio +rename / fwrite. The files go to a fresh folder below FOLDER
+// (default: the temporary folder), which is removed at the end. Figures: bench/RESULTS.md.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Instances.h"
 #include "orvanta/OVMathModel.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 // A fresh working directory with its folder "output", removed at the end of the program.
 class BenchDir {
 public:
-    BenchDir() : previous_(fs::current_path()) {
+    explicit BenchDir(const fs::path& base) : previous_(fs::current_path()) {
         std::random_device seed;
-        const std::string name = "orvanta-bench-" + std::to_string(seed()) + std::to_string(seed());
-        path_ = fs::temp_directory_path() / name;
+        path_ = base / ("orvanta-bench-" + std::to_string(seed()) + std::to_string(seed()));
         if (!fs::create_directory(path_)) throw std::runtime_error("temporary directory exists");
         fs::create_directory(path_ / "output");
         fs::current_path(path_);
@@ -47,17 +54,13 @@ private:
     fs::path path_;
 };
 
-struct Subject {
-    OVMathModel model;
-    // The bytes the writer produces for the model, cut into its lines.
+// The writer's own file of the model, cut into its lines.
+std::vector<std::string> WrittenLines(OVMathModel& model) {
+    model.WriteOutput(0, 0);
+    std::ifstream in("output/WSN_00_000.LP", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> lines;
-    size_t bytes = 0;
-};
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
+    for (size_t start = 0; start < text.size();) {
         const size_t end = text.find('\n', start);
         lines.push_back(text.substr(start, end - start + 1));
         start = end + 1;
@@ -65,122 +68,119 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-void Prepare(Subject& subject, int series) {
-    subject.model.WriteOutput(series, 0);
-    const std::string name = "output/WSN_0" + std::to_string(series) + "_000.LP";
-    std::ifstream in(name, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    subject.lines = SplitLines(text);
-    subject.bytes = text.size();
-}
-
-// series 1: the 5000 x 5000 model with cells holding 1 at random, density 0.5 (about 100 MB).
-// series 2: the test model.
-Subject& Dense() {
-    static Subject subject = [] {
-        Subject s;
-        constexpr int kSize = 5000;
-        s.model.SetNbOfRows(kSize);
-        s.model.SetNbOfColumns(kSize);
-        std::mt19937 random(20261222);
-        std::bernoulli_distribution one(0.5);
-        for (int i = 0; i < kSize; ++i) {
-            s.model.SetRightPartValue(i, 1 + i % 97);
-            for (int j = 0; j < kSize; ++j) s.model.SetMatrixValue(i, j, one(random) ? 1 : 0);
-        }
-        return s;
-    }();
-    return subject;
-}
-
-Subject& TestModel() {
-    static Subject subject = [] {
-        Subject s;
-        s.model.SetTestData();
-        return s;
-    }();
-    return subject;
-}
-
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-void Finish(benchmark::State& state, const Subject& subject) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(subject.bytes));
-}
-
-void WriteOutput(benchmark::State& state, Subject& subject, int series) {
-    for (auto _ : state) subject.model.WriteOutput(series, 0);
-    Finish(state, subject);
-}
-
-void FwriteLines(benchmark::State& state, Subject& subject, int series) {
-    const std::string name = "output/WSN_0" + std::to_string(series) + "_001.LP";
-    for (auto _ : state) {
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "w"));
-        for (const std::string& line : subject.lines) {
-            std::fwrite(line.data(), 1, line.size(), file.get());
-            std::fflush(file.get());
-        }
+void FwriteLines(const std::vector<std::string>& lines, const char* name) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name, "w"));
+    if (!file) throw std::runtime_error("cannot open the baseline's file");
+    for (const std::string& line : lines) {
+        std::fwrite(line.data(), 1, line.size(), file.get());
+        std::fflush(file.get());
     }
-    Finish(state, subject);
 }
 
-void OfstreamLines(benchmark::State& state, const Subject& subject, int series) {
-    const std::string name = "output/WSN_0" + std::to_string(series) + "_002.LP";
-    for (auto _ : state) {
-        std::ofstream file(name);
-        for (const std::string& line : subject.lines) {
-            file.write(line.data(), static_cast<std::streamsize>(line.size()));
-            file.flush();
-        }
-    }
-    Finish(state, subject);
+// The same under a temporary name renamed over the older file, as the writer replaces its file:
+// what the file system charges for that replacement, without the writer's own work.
+void FwriteLinesAndRename(const std::vector<std::string>& lines) {
+    FwriteLines(lines, "output/WSN_00_002.LP.tmp");
+    fs::rename("output/WSN_00_002.LP.tmp", "output/WSN_00_002.LP");
 }
 
-// The same two writers with the file replaced by the null device: what remains is the cost of
-// making the bytes and of the calls that hand them over, without the disk.
-using Run = void (*)(benchmark::State&, Subject&, int);
-
-void WithNullDevice(benchmark::State& state, Run run, int series, const char* experiment) {
-    const fs::path name = "output/WSN_0" + std::to_string(series) + "_" + experiment + ".LP";
-    fs::remove(name);
-    fs::create_symlink("/dev/null", name);
-    run(state, Dense(), series);
-    fs::remove(name);
+double Seconds(const std::function<void()>& work) {
+    const Clock::time_point start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void BM_Dense5000_WriteOutput(benchmark::State& state) { WriteOutput(state, Dense(), 1); }
-void BM_Dense5000_WriteOutputToNull(benchmark::State& state) {
-    WithNullDevice(state, WriteOutput, 1, "000");
+// The least time of reading every cell of the model through the getter, as a host would.
+double CellCalls(OVMathModel& model) {
+    double best = std::numeric_limits<double>::infinity();
+    long ones = 0;
+    for (int round = 0; round < 50; ++round)
+        best = std::min(best, Seconds([&] {
+            for (int i = 0; i < model.GetNbOfRows(); ++i)
+                for (int j = 0; j < model.GetNbOfColumns(); ++j) ones += model.GetMatrixValue(i, j);
+        }));
+    return ones > 0 ? best : 0;
 }
-void BM_Dense5000_FwriteSameBytesToNull(benchmark::State& state) {
-    WithNullDevice(state, FwriteLines, 1, "001");
-}
-void BM_Dense5000_FwriteSameBytes(benchmark::State& state) { FwriteLines(state, Dense(), 1); }
-void BM_Dense5000_OfstreamSameBytes(benchmark::State& state) { OfstreamLines(state, Dense(), 1); }
-void BM_TestModel_WriteOutput(benchmark::State& state) { WriteOutput(state, TestModel(), 2); }
-void BM_TestModel_FwriteSameBytes(benchmark::State& state) { FwriteLines(state, TestModel(), 2); }
 
-BENCHMARK(BM_Dense5000_WriteOutput)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Dense5000_FwriteSameBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Dense5000_OfstreamSameBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Dense5000_WriteOutputToNull)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Dense5000_FwriteSameBytesToNull)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TestModel_WriteOutput)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TestModel_FwriteSameBytes)->Unit(benchmark::kMillisecond);
+struct Subject {
+    const char* name;
+    std::function<void(OVMathModel&)> fill;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    BenchDir dir;
-    Prepare(Dense(), 1);
-    Prepare(TestModel(), 2);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    double budget = 3.0;
+    fs::path base = fs::temp_directory_path();
+    for (int a = 1; a < argc; ++a) {
+        const std::string arg = argv[a];
+        if (arg.rfind("--seconds=", 0) == 0) {
+            budget = std::stod(arg.substr(10));
+        } else if (arg.rfind("--dir=", 0) == 0) {
+            base = arg.substr(6);
+        } else {
+            std::fprintf(stderr, "usage: bench_export [--seconds=S] [--dir=FOLDER]\n");
+            return 2;
+        }
+    }
+    const Subject subjects[] = {
+        {"test model", [](OVMathModel& m) { m.SetTestData(); }},
+        {"dense 2000 x 2000",
+         [](OVMathModel& m) { bench::MakeDense(m, 2000, 2000, 0.5, 1, 100, 1); }},
+        {"dense 5000 x 5000",
+         [](OVMathModel& m) { bench::MakeDense(m, 5000, 5000, 0.5, 1, 100, 1); }},
+    };
+    BenchDir dir(base);
+    double cellCalls = 0;
+    std::printf("%-18s %10s %9s %9s %9s %7s %7s %7s\n", "model", "bytes", "writer", "fwrite",
+                "+rename", "ratio", "ratio2", "rounds");
+    for (const Subject& subject : subjects) {
+        OVMathModel model;
+        subject.fill(model);
+        const std::vector<std::string> lines = WrittenLines(model);
+        size_t bytes = 0;
+        for (const std::string& line : lines) bytes += line.size();
+        double writer = std::numeric_limits<double>::infinity();
+        double baseline = writer;
+        double renamed = writer;
+        int rounds = 0;
+        // At least three rounds, each pair in alternating order, so that neither pays alone for
+        // the first touch of the folder.
+        const Clock::time_point start = Clock::now();
+        for (; rounds < 3 || std::chrono::duration<double>(Clock::now() - start).count() < budget;
+             ++rounds) {
+            const auto runWriter = [&] {
+                writer = std::min(writer, Seconds([&] { model.WriteOutput(0, 0); }));
+            };
+            const auto runBaseline = [&] {
+                baseline = std::min(
+                    baseline, Seconds([&] { FwriteLines(lines, "output/WSN_00_001.LP"); }));
+            };
+            const auto runRenamed = [&] {
+                renamed = std::min(renamed, Seconds([&] { FwriteLinesAndRename(lines); }));
+            };
+            if (rounds % 2 == 0) {
+                runWriter();
+                runBaseline();
+                runRenamed();
+            } else {
+                runRenamed();
+                runBaseline();
+                runWriter();
+            }
+        }
+        std::printf("%-18s %10zu %9.3f %9.3f %9.3f %7.2f %7.2f %7d\n", subject.name, bytes,
+                    writer * 1e3, baseline * 1e3, renamed * 1e3, writer / baseline,
+                    renamed / baseline, rounds);
+        std::fflush(stdout);
+        if (&subject == &subjects[0]) cellCalls = CellCalls(model);
+    }
+    // Why the writer reads the rows instead of calling the getter per cell.
+    std::printf("reading the test model's cells through GetMatrixValue alone: %.3f ms\n",
+                cellCalls * 1e3);
     return 0;
 }

@@ -16,9 +16,10 @@
 //                 4 threads, deterministic), inc ("-increment 0.999"), nopre ("-preprocess off"),
 //                 nopresolve ("-presolve off"), nocuts, nogomory, notwomir, cliqueonly (cut
 //                 generators off but clique), noheur, t8d ("-threads 108"), log, ub (column upper
-//                 bound = least right part of its rows), start (floor-and-fill incumbent
-//                 as a MIP start), dive (the diving incumbent as a MIP start), divex (the diving
-//                 incumbent only for the early end below, not handed to CBC). With a start, an
+//                 bound = least right part of its rows), start (the library's floor-and-fill
+//                 incumbent as a MIP start), dive (the library's diving incumbent as a MIP start),
+//                 divex (the diving incumbent only for the early end below, not handed to CBC).
+//                 Both incumbents are the shipped code of solver/PackingSearch.h. With a start, an
 //                 incumbent of value floor(LP optimum) is optimal and CBC is not run.
 //   cli, cli4, cli4d   the cbc program on an MPS file written here: no threads, "-threads 4",
 //                 "-threads 104". Timed as a whole (process start, MPS read, solve).
@@ -28,17 +29,14 @@
 //                 merge duplicate columns before loading), t4 / t4d (4 threads, opportunistic /
 //                 deterministic), fp (feasibility pump and RINS added), lppre (CLP presolve in the
 //                 root LP, off otherwise). Elapsed time for the cap.
-//   probe         the LP optimum, floor-and-fill incumbents in three orders, what reduce finds.
+//   probe         the LP optimum, the floor-and-fill and the diving incumbent, what reduce finds.
 //   recipe        main+dive+nocuts+inc, the settings of bench/mip/RECIPE.md.
-//   facade        Orvanta().CalcIntSolution from the filled model (needs the library's solver), in
-//                 a child process killed at the cap (the library itself has no time limit). The
+//   facade        Orvanta().CalcIntSolution from the filled model, in a child process killed at
+//                 the cap (the library itself has no time limit). The
 //                 time is the child's own, from the call to the filled vector.
 //
 // The table goes to standard output; while a solve runs, file descriptor 1 is sent to /dev/null
 // (unless --verbose), since the engine prints through C stdio.
-#if defined(__ELF__)
-#include <dlfcn.h>
-#endif
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -66,15 +64,9 @@
 #include "CoinPackedMatrix.hpp"
 #include "Instances.h"
 #include "OsiClpSolverInterface.hpp"
+#include "PackingProblem.h"
+#include "PackingSearch.h"
 #include "orvanta/Orvanta.h"
-
-#if defined(__ELF__)
-// The facade's members are weak references, so that this program links (and runs every other
-// method) while the library has no solver yet; --facade checks that they resolved.
-asm(".weak _ZN7OrvantaC1Ev\n"
-    ".weak _ZN7OrvantaD1Ev\n"
-    ".weak _ZN7Orvanta15CalcIntSolutionER11OVMathModelR13OVIntSolution");
-#endif
 
 namespace {
 
@@ -90,15 +82,12 @@ std::string Fixed(double value, int digits) {
     return buffer;
 }
 
-// The packing problem in column-major sparse form: column j holds rows index[start[j] ..
-// start[j+1]-1]; every coefficient is 1, the objective coefficient of every column is 1 (maximize).
-struct Problem {
-    int rows = 0;
-    int columns = 0;
-    std::vector<int> start;
-    std::vector<int> index;
-    std::vector<double> rowUpper;
-};
+// The packing problem in the solver layer's column-major form, every row of the model kept (what a
+// host would hand the engine): column j holds rows rowIndices[columnStarts[j] ..
+// columnStarts[j+1]-1]; every coefficient and objective coefficient is 1 (maximize).
+using Problem = orvanta_solver::PackingProblem;
+
+constexpr double kIntBound = 2147483647.0;
 
 Problem BuildProblem(OVMathModel& model) {
     Problem p;
@@ -106,11 +95,13 @@ Problem BuildProblem(OVMathModel& model) {
     p.columns = model.GetNbOfColumns();
     p.rowUpper.resize(static_cast<size_t>(p.rows));
     for (int i = 0; i < p.rows; ++i) p.rowUpper[i] = model.GetRightPartValue(i);
-    p.start.assign(static_cast<size_t>(p.columns) + 1, 0);
+    p.columnStarts.assign(static_cast<size_t>(p.columns) + 1, 0);
+    p.columnUpper.assign(static_cast<size_t>(p.columns), kIntBound);
     for (int j = 0; j < p.columns; ++j) {
         for (int i = 0; i < p.rows; ++i)
-            if (model.m_ppMatrix[i] != nullptr && model.m_ppMatrix[i][j] == 1) p.index.push_back(i);
-        p.start[j + 1] = static_cast<int>(p.index.size());
+            if (model.m_ppMatrix[i] != nullptr && model.m_ppMatrix[i][j] == 1)
+                p.rowIndices.push_back(i);
+        p.columnStarts[j + 1] = static_cast<int>(p.rowIndices.size());
     }
     return p;
 }
@@ -131,7 +122,7 @@ struct Reduction {
 Problem Reduce(const Problem& p, Reduction& r) {
     std::vector<std::vector<int>> rowColumns(static_cast<size_t>(p.rows));
     for (int j = 0; j < p.columns; ++j)
-        for (int k = p.start[j]; k < p.start[j + 1]; ++k) rowColumns[p.index[k]].push_back(j);
+        for (int k = p.columnStarts[j]; k < p.columnStarts[j + 1]; ++k) rowColumns[p.rowIndices[k]].push_back(j);
     std::vector<char> keepRow(static_cast<size_t>(p.rows), 1);
     for (int i = 0; i < p.rows; ++i) {
         const std::vector<int>& mine = rowColumns[i];
@@ -141,8 +132,8 @@ Problem Reduce(const Problem& p, Reduction& r) {
             continue;
         }
         const int first = mine.front();
-        for (int k = p.start[first]; k < p.start[first + 1] && keepRow[i]; ++k) {
-            const int other = p.index[k];
+        for (int k = p.columnStarts[first]; k < p.columnStarts[first + 1] && keepRow[i]; ++k) {
+            const int other = p.rowIndices[k];
             if (other == i || !keepRow[other]) continue;
             const std::vector<int>& theirs = rowColumns[other];
             if (theirs.size() < mine.size() || p.rowUpper[other] > p.rowUpper[i]) continue;
@@ -163,11 +154,11 @@ Problem Reduce(const Problem& p, Reduction& r) {
     }
     std::map<std::vector<int>, int> seen;
     r.representative.assign(static_cast<size_t>(p.columns), -1);
-    q.start.push_back(0);
+    q.columnStarts.push_back(0);
     for (int j = 0; j < p.columns; ++j) {
         std::vector<int> column;
-        for (int k = p.start[j]; k < p.start[j + 1]; ++k)
-            if (newRow[p.index[k]] >= 0) column.push_back(newRow[p.index[k]]);
+        for (int k = p.columnStarts[j]; k < p.columnStarts[j + 1]; ++k)
+            if (newRow[p.rowIndices[k]] >= 0) column.push_back(newRow[p.rowIndices[k]]);
         // Columns left without rows stay apart: each is unbounded on its own.
         if (!column.empty() && seen.count(column) != 0) {
             ++r.duplicateColumns;
@@ -175,8 +166,9 @@ Problem Reduce(const Problem& p, Reduction& r) {
         }
         if (!column.empty()) seen.emplace(column, q.columns);
         r.representative[j] = q.columns++;
-        q.index.insert(q.index.end(), column.begin(), column.end());
-        q.start.push_back(static_cast<int>(q.index.size()));
+        q.columnUpper.push_back(kIntBound);
+        q.rowIndices.insert(q.rowIndices.end(), column.begin(), column.end());
+        q.columnStarts.push_back(static_cast<int>(q.rowIndices.size()));
     }
     return q;
 }
@@ -191,17 +183,17 @@ void Silence(OsiClpSolverInterface& solver) {
 std::unique_ptr<OsiClpSolverInterface> Load(const Problem& p, bool minimize,
                                             bool tightBounds = false) {
     auto solver = std::make_unique<OsiClpSolverInterface>();
-    const std::vector<double> elements(p.index.size(), 1.0);
+    const std::vector<double> elements(p.rowIndices.size(), 1.0);
     std::vector<int> lengths(static_cast<size_t>(p.columns));
-    for (int j = 0; j < p.columns; ++j) lengths[j] = p.start[j + 1] - p.start[j];
-    CoinPackedMatrix matrix(true, p.rows, p.columns, static_cast<CoinBigIndex>(p.index.size()),
-                            elements.data(), p.index.data(), p.start.data(), lengths.data());
+    for (int j = 0; j < p.columns; ++j) lengths[j] = p.columnStarts[j + 1] - p.columnStarts[j];
+    CoinPackedMatrix matrix(true, p.rows, p.columns, static_cast<CoinBigIndex>(p.rowIndices.size()),
+                            elements.data(), p.rowIndices.data(), p.columnStarts.data(), lengths.data());
     const std::vector<double> columnLower(static_cast<size_t>(p.columns), 0.0);
-    std::vector<double> columnUpper(static_cast<size_t>(p.columns), 2147483647.0);
+    std::vector<double> columnUpper(p.columnUpper);
     if (tightBounds)
         for (int j = 0; j < p.columns; ++j)
-            for (int k = p.start[j]; k < p.start[j + 1]; ++k)
-                columnUpper[j] = std::min(columnUpper[j], p.rowUpper[p.index[k]]);
+            for (int k = p.columnStarts[j]; k < p.columnStarts[j + 1]; ++k)
+                columnUpper[j] = std::min(columnUpper[j], p.rowUpper[p.rowIndices[k]]);
     const std::vector<double> objective(static_cast<size_t>(p.columns), minimize ? -1.0 : 1.0);
     const std::vector<double> rowLower(static_cast<size_t>(p.rows), -COIN_DBL_MAX);
     solver->loadProblem(matrix, columnLower.data(), columnUpper.data(), objective.data(),
@@ -231,10 +223,6 @@ std::vector<long> RoundValues(const double* x, int n) {
 
 // ---- CbcMain1 ----
 
-std::vector<double> FloorAndFill(const Problem& p, const double* lp, int orderBy = 0);
-std::vector<double> Dive(const Problem& p, const OsiClpSolverInterface& solved, double share,
-                         int* rounds);
-
 // The starting incumbent (kind 1 floor-and-fill, 2 dive) of the solved LP, and whether it is
 // already optimal: the objective is integral, so floor(LP optimum) bounds every solution.
 struct Start {
@@ -246,8 +234,12 @@ struct Start {
 
 Start MakeStart(const Problem& p, const OsiClpSolverInterface& lp, int kind) {
     Start s;
-    int rounds = 0;
-    s.x = kind >= 2 ? Dive(p, lp, 0.05, &rounds) : FloorAndFill(p, lp.getColSolution());
+    if (kind >= 2) {
+        const std::unique_ptr<OsiSolverInterface> diving(lp.clone());
+        s.x = orvanta_solver::Dive(p, *diving);
+    } else {
+        s.x = orvanta_solver::FloorAndFill(p, lp.getColSolution());
+    }
     s.objective = std::accumulate(s.x.begin(), s.x.end(), 0.0);
     s.optimal = s.objective >= std::floor(lp.getObjValue() + 1e-6);
     s.note = std::string(kind >= 2 ? "dive " : "start ") + Fixed(s.objective, 0) +
@@ -386,75 +378,6 @@ struct ModelOptions {
     bool deterministic = false;
 };
 
-// Floor the LP optimum, then raise columns (largest fractional part first, then the rest in column
-// order) by the least room left in their rows. Feasible by construction: all coefficients are 1 and
-// the right parts are integers.
-// order 0: largest fractional part first; 1: largest LP value first; 2: column order.
-std::vector<double> FloorAndFill(const Problem& p, const double* lp, int orderBy) {
-    std::vector<double> x(static_cast<size_t>(p.columns));
-    std::vector<double> room(p.rowUpper);
-    std::vector<std::pair<double, int>> order;
-    for (int j = 0; j < p.columns; ++j) {
-        x[j] = std::max(0.0, std::floor(lp[j] + 1e-7));
-        for (int k = p.start[j]; k < p.start[j + 1]; ++k) room[p.index[k]] -= x[j];
-        const double key = orderBy == 0 ? lp[j] - x[j] : orderBy == 1 ? lp[j] : 0.0;
-        order.emplace_back(-key, j);
-    }
-    std::stable_sort(order.begin(), order.end());
-    for (const auto& entry : order) {
-        const int j = entry.second;
-        if (p.start[j] == p.start[j + 1]) continue;
-        double raise = COIN_DBL_MAX;
-        for (int k = p.start[j]; k < p.start[j + 1]; ++k) raise = std::min(raise, room[p.index[k]]);
-        if (raise < 1) continue;
-        x[j] += raise;
-        for (int k = p.start[j]; k < p.start[j + 1]; ++k) room[p.index[k]] -= raise;
-    }
-    return x;
-}
-
-// Diving on the LP: fix every column at least at the floor of its LP value, and raise the columns
-// with the largest fractional parts by one while each of their rows still has a whole unit of room
-// (at least one always has: a fractional value in a row leaves it room >= 1, since lower bounds and
-// right parts are integers); re-solve with the dual simplex from the last basis and repeat until the
-// LP solution is integral; then fill greedily. share: the part of the fractional columns raised per
-// round (the first one always is).
-std::vector<double> Dive(const Problem& p, const OsiClpSolverInterface& solved, double share,
-                         int* rounds) {
-    std::unique_ptr<OsiSolverInterface> lp(solved.clone());
-    std::vector<double> lower(static_cast<size_t>(p.columns), 0.0);
-    *rounds = 0;
-    while (lp->isProvenOptimal()) {
-        const double* x = lp->getColSolution();
-        std::vector<double> room(p.rowUpper);
-        std::vector<std::pair<double, int>> fractional;
-        for (int j = 0; j < p.columns; ++j) {
-            lower[j] = std::max(lower[j], std::floor(x[j] + 1e-7));
-            for (int k = p.start[j]; k < p.start[j + 1]; ++k) room[p.index[k]] -= lower[j];
-            const double f = x[j] - lower[j];
-            if (f > 1e-7) fractional.emplace_back(-f, j);
-        }
-        if (fractional.empty()) break;
-        std::stable_sort(fractional.begin(), fractional.end());
-        const size_t want = std::max<size_t>(1, static_cast<size_t>(share * fractional.size()));
-        size_t raised = 0;
-        for (const auto& entry : fractional) {
-            if (raised == want) break;
-            const int j = entry.second;
-            bool fits = true;
-            for (int k = p.start[j]; k < p.start[j + 1]; ++k) fits = fits && room[p.index[k]] >= 1;
-            if (!fits) continue;
-            lower[j] += 1;
-            for (int k = p.start[j]; k < p.start[j + 1]; ++k) room[p.index[k]] -= 1;
-            ++raised;
-        }
-        for (int j = 0; j < p.columns; ++j) lp->setColLower(j, lower[j]);
-        lp->resolve();
-        ++*rounds;
-    }
-    return FloorAndFill(p, lower.data());
-}
-
 Result RunCbcModel(const Problem& original, double cap, const ModelOptions& o) {
     Result r;
     const Clock::time_point t0 = Clock::now();
@@ -531,47 +454,31 @@ Result RunProbe(const Problem& p) {
     const double* lp = solver->getColSolution();
     double floorSum = 0;
     for (int j = 0; j < p.columns; ++j) floorSum += std::floor(lp[j] + 1e-7);
-    const std::vector<double> start = FloorAndFill(p, lp);
+    const std::vector<double> start = orvanta_solver::FloorAndFill(p, lp);
     r.haveSolution = true;
     r.values = RoundValues(start.data(), p.columns);
     r.objective = std::accumulate(start.begin(), start.end(), 0.0);
     r.bound = solver->getObjValue();
     r.optimal = r.objective >= std::floor(r.bound + 1e-6);
     r.seconds = SecondsSince(t0);
+    const Clock::time_point td = Clock::now();
+    const std::unique_ptr<OsiSolverInterface> diving(solver->clone());
+    const std::vector<double> dive = orvanta_solver::Dive(p, *diving);
+    const double diveSeconds = SecondsSince(td);
     Reduction reduction;
     const Clock::time_point t1 = Clock::now();
     Reduce(p, reduction);
-    std::string fills;
-    for (int orderBy = 0; orderBy < 3; ++orderBy) {
-        const std::vector<double> x = FloorAndFill(p, lp, orderBy);
-        fills += " " + Fixed(std::accumulate(x.begin(), x.end(), 0.0), 0);
-    }
-    for (double share : {0.0, 0.05, 0.2}) {
-        const Clock::time_point td = Clock::now();
-        int rounds = 0;
-        const std::vector<double> x = Dive(p, *solver, share, &rounds);
-        fills += ", dive " + Fixed(share, 2) + ": " +
-                 Fixed(std::accumulate(x.begin(), x.end(), 0.0), 0) + " in " + std::to_string(rounds) +
-                 " rounds " + Fixed(SecondsSince(td), 2) + "s";
-    }
-    r.note = "fill orders" + fills + ", lp " + Fixed(r.bound, 3) + " in " + Fixed(lpSeconds, 2) + "s, floor " +
-             Fixed(floorSum, 0) + ", reduce " + std::to_string(reduction.emptyRows) + " empty " +
-             std::to_string(reduction.dominatedRows) + " dominated rows " +
+    r.note = "fill " + Fixed(r.objective, 0) + ", dive " +
+             Fixed(std::accumulate(dive.begin(), dive.end(), 0.0), 0) + " in " +
+             Fixed(diveSeconds, 2) + "s, lp " + Fixed(r.bound, 3) + " in " + Fixed(lpSeconds, 2) +
+             "s, floor " + Fixed(floorSum, 0) + ", reduce " + std::to_string(reduction.emptyRows) +
+             " empty " + std::to_string(reduction.dominatedRows) + " dominated rows " +
              std::to_string(reduction.duplicateColumns) + " duplicate columns in " +
              Fixed(SecondsSince(t1), 2) + "s";
     return r;
 }
 
 // ---- the facade ----
-
-bool FacadeAvailable() {
-#if defined(__ELF__)
-    return dlsym(RTLD_DEFAULT, "_ZN7Orvanta15CalcIntSolutionER11OVMathModelR13OVIntSolution") !=
-           nullptr;
-#else
-    return true;
-#endif
-}
 
 // The library sets no time limit, so the facade runs in a child process that is killed at the cap;
 // the child hands its vector back through a file.
@@ -772,12 +679,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
     }
-    for (const std::string& m : methods) {
-        if (m == "facade" && !FacadeAvailable()) {
-            std::fprintf(stderr, "the library has no CalcIntSolution yet: drop --facade\n");
-            return 2;
-        }
-    }
 
     TempDir dir;
     std::printf("# cap %.0f s, %d run(s); cells: status objective[<=bound] seconds\n", cap, runs);
@@ -790,7 +691,7 @@ int main(int argc, char** argv) {
         bool mpsWritten = false;
         std::string line = instance.name + " (" + std::to_string(problem.rows) + "x" +
                            std::to_string(problem.columns) + ", " +
-                           std::to_string(problem.index.size()) + " ones)";
+                           std::to_string(problem.rowIndices.size()) + " ones)";
         for (const std::string& method : methods) {
             std::vector<Result> results;
             // "recipe": the combination that bench/mip/RECIPE.md describes.

@@ -36,9 +36,8 @@
 #include "orvanta/OVIntSolution.h"
 #include "orvanta/OVMathModel.h"
 #include "orvanta/Orvanta.h"
-
-// The library's own scan and build, compiled into this program: the library does not export it.
-#include "../solver/PackingProblem.cpp"
+// The solver component's scan and build (linked in: the library does not export it).
+#include "PackingProblem.h"
 
 namespace {
 

@@ -1,21 +1,31 @@
 // The LP text export of OVMathModel: the packing problem as a line-oriented problem file in the
-// folder "output" below the current working directory.
-//
-// Every cell is read through GetMatrixValue and every line end flushes the file, so the cost that
-// remains is ours to keep small: each line is formatted into one reused buffer and handed to the
-// file in a single write, and the text of every column's term is made once per call.
+// folder "output" below the current working directory. The file is written under a temporary name
+// beside its final one and renamed over it once complete, so a write that fails (a full disk)
+// leaves an older file of that name as it was.
 #include "orvanta/OVMathModel.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
-#include <memory>
 #include <string>
+#include <system_error>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
 
 namespace {
 
@@ -25,83 +35,34 @@ constexpr char kPathSeparator = '\\';
 constexpr char kPathSeparator = '/';
 #endif
 
-constexpr int kMaxSeries = 99;
-constexpr int kMaxExperiment = 999;
-constexpr const char kMessagePrefix[] = "OVMathModel::WriteOutput(): ";
+// The file name holds the series number in 2 digits and the experiment number in 3.
+constexpr int kLastSeries = 99;
+constexpr int kLastExperiment = 999;
+constexpr char kMessagePrefix[] = "OVMathModel::WriteOutput(): ";
 
-// Room for the decimal text of any int, sign included.
-constexpr std::size_t kMaxIntChars = 11;
-// Each column's term " + y<j>" sits in a slot of this many bytes, which holds the longest one
-// (" + y" and kMaxIntChars digits); a row copies whole slots and advances by the term's length.
-constexpr std::size_t kTermSlot = 16;
-static_assert(kTermSlot >= 4 + kMaxIntChars, "a slot holds the longest term");
-constexpr const char kTermJoint[] = " + ";
-constexpr std::size_t kTermJointLength = sizeof kTermJoint - 1;
-// Room for the longest fixed-text line plus one number: the header lines and a row's
-// " <= <right part>;\n" tail.
-constexpr std::size_t kLineReserve = 64;
+// The term " + y<column>" of any int column fits in this many bytes, so terms are copied whole;
+// those of the first kShortColumns columns fit in kShortTermRoom bytes.
+constexpr std::size_t kTermRoom = 16;
+constexpr std::size_t kShortTermRoom = 8;
+constexpr int kShortColumns = 10000;
+// Room for a header line or a row's tail " <= <right part>;\n".
+constexpr std::size_t kTextRoom = 64;
+constexpr std::size_t kJointLength = 3;  // " + ", dropped before the first term of a line
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
+std::size_t ToSize(int count) { return static_cast<std::size_t>(std::max(count, 0)); }
 
-// The open LP text file. Every line is one write followed by a flush. After a failed write the
-// rest of the lines are dropped, as a stream in its failed state drops them.
-class LpTextFile {
-public:
-    explicit LpTextFile(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {
-        // Each line is handed over whole and flushed at once, so the stream's own buffer would
-        // only add a copy of every line: without it, a line is one write to the file.
-        if (file_ != nullptr) std::setvbuf(file_.get(), nullptr, _IONBF, 0);
-    }
-
-    bool IsOpen() const { return file_ != nullptr; }
-
-    // text holds the whole line including its "\n".
-    void WriteLine(const char* text, std::size_t size) {
-        if (failed_) return;
-        if (std::fwrite(text, 1, size, file_.get()) != size || std::fflush(file_.get()) != 0)
-            failed_ = true;
-    }
-
-private:
-    std::unique_ptr<std::FILE, FileCloser> file_;
-    bool failed_ = false;
-};
-
-std::size_t ToSize(int count) { return static_cast<std::size_t>(count); }
-
-// Puts the text without its terminating null: lines are counted pieces, not C strings.
-char* PutText(char* out, const char* text) {
-    return std::copy(text, text + std::char_traits<char>::length(text), out);
+// output/WSN_<series>_<experiment>.LP, the numbers padded with zeros to 2 and 3 digits.
+std::string LpTextPath(int series, int experiment) {
+    char name[] = "WSN_00_000.LP";
+    name[4] = static_cast<char>('0' + series / 10);
+    name[5] = static_cast<char>('0' + series % 10);
+    name[7] = static_cast<char>('0' + experiment / 100);
+    name[8] = static_cast<char>('0' + experiment / 10 % 10);
+    name[9] = static_cast<char>('0' + experiment % 10);
+    return std::string("output") + kPathSeparator + name;
 }
 
-// The caller leaves kMaxIntChars bytes of room at out.
-char* PutNumber(char* out, int value) { return std::to_chars(out, out + kMaxIntChars, value).ptr; }
-
-void AppendNumber(std::string& text, int value) {
-    const std::size_t start = text.size();
-    text.resize(start + kMaxIntChars);
-    char* const first = &text[start];
-    text.resize(start + static_cast<std::size_t>(PutNumber(first, value) - first));
-}
-
-std::string LpTextPath(int seriesNumber, int experimentNumber) {
-    std::string path = "output";
-    path += kPathSeparator;
-    path += "WSN_";
-    if (seriesNumber < 10) path += '0';
-    AppendNumber(path, seriesNumber);
-    path += '_';
-    if (experimentNumber < 100) path += '0';
-    if (experimentNumber < 10) path += '0';
-    AppendNumber(path, experimentNumber);
-    path += ".LP";
-    return path;
-}
-
-// The digits of the file name and of the header lines have 2 and 3 places; numbers outside them
-// are refused with one line naming the number and its range.
+// Numbers whose digits do not fit the file name are refused with one line.
 bool IsInRange(const char* what, int number, int last) {
     if (number >= 0 && number <= last) return true;
     std::cerr << kMessagePrefix << what << " number " << number << " is outside 0.." << last
@@ -109,143 +70,198 @@ bool IsInRange(const char* what, int number, int last) {
     return false;
 }
 
-// The terms " + y0", " + y1", ... of every column, each in a slot of kTermSlot bytes. The first
-// term of a line drops its joint, so a line is built from whole terms and then read from past the
-// first joint.
+char* PutText(char* out, const char* text) {
+    const std::size_t length = std::strlen(text);
+    std::memcpy(out, text, length);
+    return out + length;
+}
+
+// Decimal digits without the locale; 11 bytes hold any int.
+char* PutNumber(char* out, int value) { return std::to_chars(out, out + 11, value).ptr; }
+
+// The term of every column, made once per call, each in a slot of kRoom bytes.
+template <std::size_t kRoom>
 class ColumnTerms {
 public:
-    explicit ColumnTerms(int columns)
-        : slots_(ToSize(columns) * kTermSlot), lengths_(ToSize(columns)) {
-        for (int j = 0; j < columns; ++j) {
-            char* const slot = &slots_[ToSize(j) * kTermSlot];
-            char* const end = PutNumber(PutText(slot, " + y"), j);
-            lengths_[ToSize(j)] = static_cast<unsigned char>(end - slot);
+    explicit ColumnTerms(int columns) : slots_(ToSize(columns) * kRoom), lengths_(ToSize(columns)) {
+        for (std::size_t j = 0; j < lengths_.size(); ++j) {
+            char term[kTermRoom];
+            const char* const end = PutNumber(PutText(term, " + y"), static_cast<int>(j));
+            std::memcpy(&slots_[j * kRoom], term, kRoom);
+            lengths_[j] = static_cast<unsigned char>(end - term);
         }
     }
 
-    const char* Slot(int column) const { return &slots_[ToSize(column) * kTermSlot]; }
-    std::size_t Length(int column) const { return lengths_[ToSize(column)]; }
+    // Copies the term of column j to out (kRoom bytes: out has room) and returns its end.
+    char* Put(std::size_t j, char* out) const {
+        std::memcpy(out, &slots_[j * kRoom], kRoom);
+        return out + lengths_[j];
+    }
 
 private:
     std::vector<char> slots_;
     std::vector<unsigned char> lengths_;
 };
 
-// Reads a row cell by cell and puts the terms of its cells holding a 1. The whole row is read
-// first, so that the getter's calls do not wait on the values they return; the columns holding a
-// 1 are then picked without a branch on the values, which follow no pattern.
-class RowReader {
-public:
-    explicit RowReader(int columns)
-        : columns_(columns), holdsOne_(ToSize(columns)), ones_(ToSize(columns)) {}
+constexpr std::size_t kBlock = 32;
 
-    // Returns the end of the terms put at out.
-    char* PutTerms(OVMathModel& model, int row, const ColumnTerms& terms, char* out) {
-        unsigned char* const holdsOne = holdsOne_.data();
-        for (int j = 0; j < columns_; ++j) holdsOne[j] = model.GetMatrixValue(row, j) != 0;
-        int* const ones = ones_.data();
-        std::size_t count = 0;
-        for (int j = 0; j < columns_; ++j) {
-            ones[count] = j;
-            count += holdsOne[j];
-        }
-        for (std::size_t k = 0; k < count; ++k) {
-            std::memcpy(out, terms.Slot(ones[k]), kTermSlot);
-            out += terms.Length(ones[k]);
-        }
-        return out;
+// Bit k tells whether cell k of the kBlock cells at `cells` is not 0.
+std::uint32_t NonZeroCells(const int* cells) {
+    std::uint32_t bits = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Four cells per comparison: the bits of a block cost a few instructions instead of 32 tests.
+    const __m128i zero = _mm_setzero_si128();
+    for (std::size_t k = 0; k < kBlock; k += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + k));
+        const int zeros = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, zero)));
+        bits |= static_cast<std::uint32_t>(~zeros & 0xF) << k;
+    }
+#else
+    for (std::size_t k = 0; k < kBlock; ++k) bits |= static_cast<std::uint32_t>(cells[k] != 0) << k;
+#endif
+    return bits;
+}
+
+std::size_t LowestBit(std::uint32_t bits) {
+#if defined(_MSC_VER) && !defined(__clang__)
+    unsigned long index = 0;
+    _BitScanForward(&index, bits);
+    return index;
+#else
+    return static_cast<std::size_t>(__builtin_ctz(bits));
+#endif
+}
+
+// The terms of the cells of a row that are not 0, in column order. The cells are taken in blocks:
+// the set bits of a block's mask are visited in turn, since a branch per cell on cells without a
+// pattern would be mispredicted half of the time.
+template <std::size_t kRoom>
+char* PutTerms(const int* cells, std::size_t columns, const ColumnTerms<kRoom>& terms, char* out) {
+    if (cells == nullptr) return out;  // a row without storage holds only 0s
+    std::size_t j = 0;
+    for (; j + kBlock <= columns; j += kBlock)
+        for (std::uint32_t bits = NonZeroCells(cells + j); bits != 0; bits &= bits - 1)
+            out = terms.Put(j + LowestBit(bits), out);
+    for (; j < columns; ++j)
+        if (cells[j] != 0) out = terms.Put(j, out);
+    return out;
+}
+
+// The file while it is written, under a temporary name: removed again unless Commit renamed it.
+class PendingFile {
+public:
+    explicit PendingFile(std::string path)
+        : path_(std::move(path)), file_(std::fopen(path_.c_str(), "w")) {
+        // Lines are handed over whole and flushed at once: the stream's buffer would only add a
+        // copy of each line, and a second write for a line longer than the buffer.
+        if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
+    }
+    ~PendingFile() {
+        if (file_ != nullptr) std::fclose(file_);
+        if (opened_ && !committed_) std::remove(path_.c_str());
+    }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    bool IsOpen() const { return opened_; }
+    bool Failed() const { return static_cast<bool>(error_); }
+
+    // One line, flushed at its end. After the first error no more lines are written.
+    void WriteLine(const char* text, std::size_t size) {
+        if (error_) return;
+        if (std::fwrite(text, 1, size, file_) != size || std::fflush(file_) != 0) KeepError();
+    }
+
+    // Closes the file and renames it over `target`; returns the first error of the whole write.
+    std::error_code Commit(const std::string& target) {
+        if (std::fclose(std::exchange(file_, nullptr)) != 0) KeepError();
+        if (!error_) std::filesystem::rename(path_, target, error_);
+        committed_ = !error_;
+        return error_;
     }
 
 private:
-    int columns_;
-    std::vector<unsigned char> holdsOne_;
-    std::vector<int> ones_;
-};
-
-// Formats each line into one reused buffer and hands it to the file whole. The buffer starts with
-// room for the header and grows once, to the longest line the model can have.
-class LineWriter {
-public:
-    explicit LineWriter(LpTextFile& file) : file_(file), buffer_(kLineReserve) {}
-
-    void Fit(int columns) { buffer_.resize(ToSize(columns) * kTermSlot + kLineReserve); }
-    char* Begin() { return buffer_.data(); }
-    void Write(const char* start, const char* end) {
-        file_.WriteLine(start, static_cast<std::size_t>(end - start));
-    }
-    void Text(const char* text) { Write(Begin(), PutText(Begin(), text)); }
-    void Number(const char* text, int value) {
-        char* out = PutNumber(PutText(Begin(), text), value);
-        *out++ = '\n';
-        Write(Begin(), out);
-    }
-    // A line of terms is built as " + yA + yB ..." and written from past the first joint; a line
-    // without terms starts with the blank of its " <= " or " -> max;".
-    const char* TermsStart(const char* end) {
-        return end == Begin() ? Begin() : Begin() + kTermJointLength;
+    void KeepError() {
+        if (!error_) error_ = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
     }
 
-private:
-    LpTextFile& file_;
-    std::vector<char> buffer_;
+    std::string path_;
+    std::FILE* file_;
+    bool opened_ = file_ != nullptr;
+    bool committed_ = false;
+    std::error_code error_;
 };
 
 }  // namespace
 
 void OVMathModel::WriteOutput(int seriesNumber, int experimentNumber) {
     try {
-        if (!IsInRange("series", seriesNumber, kMaxSeries)) return;
-        if (!IsInRange("experiment", experimentNumber, kMaxExperiment)) return;
-
+        if (!IsInRange("series", seriesNumber, kLastSeries) ||
+            !IsInRange("experiment", experimentNumber, kLastExperiment))
+            return;
+        const std::string path = LpTextPath(seriesNumber, experimentNumber);
         // Opened before the model is read: a file that cannot be opened is silent, costs nothing.
-        LpTextFile file(LpTextPath(seriesNumber, experimentNumber));
+        PendingFile file(path + ".tmp");
         if (!file.IsOpen()) return;
-
-        LineWriter line(file);
-        line.Text("# LP Problem\n");
-        line.Text("#==============================\n");
-        line.Number("# Series ", seriesNumber);
-        line.Number("# Experiment ", experimentNumber);
-        line.Text("#==============================\n");
-        line.Text("\n");
 
         const int rows = GetNbOfRows();
         const int columns = GetNbOfColumns();
-        const int loopRows = std::max(rows, 0);
-        const int loopColumns = std::max(columns, 0);
-        const ColumnTerms terms(loopColumns);
-        line.Fit(loopColumns);
-        char* const begin = line.Begin();
+        // One buffer for every line, long enough for the objective line, which names all columns.
+        std::vector<char> buffer(ToSize(columns) * kTermRoom + kTextRoom);
+        char* const begin = buffer.data();
+        // A line of terms is built from " + y<j>" pieces and written from past its first joint;
+        // a line without terms keeps the blank that starts its " <= " or " -> max;".
+        const auto write = [&](const char* end, bool startsWithTerm) {
+            const char* const start = begin + (startsWithTerm ? kJointLength : 0);
+            file.WriteLine(start, static_cast<std::size_t>(end - start));
+        };
+        const auto text = [&](const char* line) { write(PutText(begin, line), false); };
+        const auto counted = [&](const char* label, int value) {
+            char* const out = PutNumber(PutText(begin, label), value);
+            *out = '\n';
+            write(out + 1, false);
+        };
 
-        line.Number("#!ROWS ", rows);
-        line.Number("#!COLUMNS ", columns);
-        line.Text("\n");
-        line.Text("#!OBJECTIVE \n");
+        text("# LP Problem\n");
+        text("#==============================\n");
+        counted("# Series ", seriesNumber);
+        counted("# Experiment ", experimentNumber);
+        text("#==============================\n");
+        text("\n");
+        counted("#!ROWS ", rows);
+        counted("#!COLUMNS ", columns);
+        text("\n");
+        text("#!OBJECTIVE \n");
+        // The objective and the rows, with the slots of the shortest terms that fit.
+        const auto termLines = [&](auto room) {
+            const ColumnTerms<decltype(room)::value> terms(columns);
+            char* out = begin;
+            for (std::size_t j = 0; j < ToSize(columns); ++j) out = terms.Put(j, out);
+            write(PutText(out, " -> max;\n"), out != begin);
+            text("\n");
+            counted("#!CONSTRAINTS ", rows);
+            // The cells are read from the rows as GetMatrixValue reads them: a call per cell
+            // would cost more than writing the file.
+            for (int i = 0; i < rows && !file.Failed(); ++i) {
+                out = PutTerms(m_ppMatrix[i], ToSize(columns), terms, begin);
+                const bool startsWithTerm = out != begin;
+                out = PutNumber(PutText(out, " <= "), GetRightPartValue(i));
+                out = PutText(out, ";\n");
+                write(out, startsWithTerm);
+            }
+        };
+        if (columns <= kShortColumns)
+            termLines(std::integral_constant<std::size_t, kShortTermRoom>());
+        else
+            termLines(std::integral_constant<std::size_t, kTermRoom>());
+        text("\n");
 
-        // The objective names every column. Without columns it keeps only " -> max;", the same
-        // shape as a constraint without terms.
-        char* out = begin;
-        for (int j = 0; j < loopColumns; ++j) {
-            std::memcpy(out, terms.Slot(j), kTermSlot);
-            out += terms.Length(j);
-        }
-        const char* start = line.TermsStart(out);
-        line.Write(start, PutText(out, " -> max;\n"));
-        line.Text("\n");
-        line.Number("#!CONSTRAINTS ", rows);
-
-        RowReader reader(loopColumns);
-        for (int i = 0; i < loopRows; ++i) {
-            out = reader.PutTerms(*this, i, terms, begin);
-            start = line.TermsStart(out);
-            out = PutNumber(PutText(out, " <= "), GetRightPartValue(i));
-            *out++ = ';';
-            *out++ = '\n';
-            line.Write(start, out);
-        }
-        line.Text("\n");
+        const std::error_code error = file.Commit(path);
+        if (error)
+            std::cerr << kMessagePrefix << "cannot write " << path << ": " << error.message()
+                      << std::endl;
     } catch (const std::exception& exception) {
-        // The file was closed when its owner went out of scope, before this line is written.
+        // The temporary file was closed and removed when its owner went out of scope.
         std::cerr << kMessagePrefix << "Exception caught: " << exception.what() << std::endl;
     } catch (...) {
         std::cerr << kMessagePrefix << "Unknown exception caught" << std::endl;

@@ -1,38 +1,15 @@
 // The integer variant on CBC, with CLP solving the linear relaxations through OsiClp.
 //
-// Before any search: the LP relaxation, a diving incumbent from it (PackingSearch.h) and a bound
-// from its row prices. The objective is a sum of whole numbers, so an incumbent at the floor of the
-// bound is optimal and CBC is not run: the dense 1000 x 1000 instance ends there (0.11 to 0.14 s,
-// CBC's default 0.8 to 1.2 s), as does every model whose LP solution is integral.
-//
-// Otherwise CBC's own driver runs (CbcMain0/CbcMain1 with "-solve": preprocessing, heuristics,
-// strong branching) from the incumbent as its MIP start, with the cutoff increment of an integral
-// objective and without cut generators. Driving CbcModel directly with CbcStrategyDefault was
-// slower on the dense family (2.7x on dense 1000 x 1000). The options were measured on ten
-// instances (the bench's sensor 500 and dense 2000, four more sensor 500 seeds, dense 1000 and
-// 1500 and two set packing 400 seeds; one run each, 120 s cap):
-// - without the cut generators (their Gomory and two-MIR rows are dense and slow every node LP):
-//   faster on 9 of 10, sensor 500 1.2 s instead of 6.6 s, dense 2000 7.6 s instead of 21 s;
-// - the incumbent as MIP start: faster on 5, slower on 3 (at most 1.7x), equal on 2;
-// - CBC's deterministic parallel mode ("-threads 104", 4 threads; Debian's CBC has them): slower
-//   on 7 of 10 (sensor 500 4.8 s), faster on three (set packing 400: 12.8 and 20 s instead of 20
-//   and 51 s); again with 3 runs each under less load: the same values on every run, sensor 500
-//   2.1 s (1.3 s without), dense 2000 8.0 to 8.5 s (8.5 to 8.9 s), set packing 400 10 to 11 s
-//   (20 s). Not used: four cores for a gain on one family, and the allocation-failure sweep of the
-//   tests, which checks that no failure inside the engine ends the host, covers only the search
-//   in the calling thread;
-// - CBC's preprocessing off: slower on four of the five sensor seeds, but faster on every dense
-//   instance (3 runs each: dense 1000 seeds 0.63 s for 0.85 s, dense 1500 3.6 s for 4.4 s, dense
-//   2000 6.2 s for 7.6 s), so it is off for dense matrices only (IsDense); its presolve off or
-//   depth-first nodes: no change; strong branching off, the feasibility pump off or heuristics
-//   off: slower.
-// With these settings (bench_mip --runs 3 --facade, next to CBC's default in one process, two
-// series): sensor 500 1.2 to 1.4 s instead of 13.9 to 15.0 s, dense 2000 6.0 to 7.1 s instead of
-// 19.4 to 21.7 s, dense 1500 3.5 to 3.7 s instead of 10.8 to 11.1 s, the same values every run.
-// Sensor 1000 and 2000 and set packing 1000 stay unproven after 300 s, as with CBC's default and
-// its command line with or without threads.
+// First the LP relaxation, a diving incumbent from it (PackingSearch.h) and a whole bound from its
+// row prices: an incumbent at that bound is optimal and no search runs. Otherwise CbcModel searches
+// from the incumbent, driven through its own objects; the choices are measured in
+// bench/mip/RECIPE.md and bench/RESULTS.md.
+#include <CbcHeuristic.hpp>
+#include <CbcHeuristicFPump.hpp>
+#include <CbcHeuristicLocal.hpp>
 #include <CbcModel.hpp>
-#include <CbcSolver.hpp>
+#include <CglPreProcess.hpp>
+#include <ClpSimplex.hpp>
 #include <CoinError.hpp>
 #include <OsiClpSolverInterface.hpp>
 
@@ -40,40 +17,36 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <mutex>
+#include <new>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Engines.h"
 #include "PackingSearch.h"
 #include "SilentHandler.h"
+#include "WatchHandlers.h"
 
 namespace orvanta_solver {
 
 namespace {
 
-// Debian's CBC is built without its thread-safe option: CbcMain0 and CbcMain1 keep process-wide
-// state (the argument parser, parameter buffers) that two calls at once would share. This lock
-// guards exactly those calls; the build, the load and the reading of the values run in parallel.
-std::mutex& CbcMainLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-int NoCallback(CbcModel*, int) { return 0; }
-
 constexpr double kIntegerBound = std::numeric_limits<int>::max();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Two solutions differ by a whole number, so the search prunes every node that cannot beat the
+// incumbent by almost one.
+constexpr double kCutoffIncrement = 0.999;
+// A cutoff just above "one better than the incumbent", in the engine's minimizing sense.
+constexpr double kCutoffSlack = 1e-3;
 
 // See IsDense.
 constexpr double kDenseShare = 0.1;
 
-// The bound is summed in long double from the engine's row prices; its floor is taken after this
-// relative allowance for the rounding of the sums.
-constexpr double kBoundTolerance = 1e-9;
+// Strong branching on a few candidates until the pseudo costs are trusted.
+constexpr int kStrongCandidates = 5;
+constexpr int kTrustAfter = 10;
 
-// The engine's objects keep their own copies of a handler's settings, so every one is set, and
-// again after CbcMain0, which resets the model's.
+// The engine's objects keep their own copies of a handler's settings, so every one is set.
 void Silence(CbcModel& model, SilentHandler& silent) {
     model.passInMessageHandler(&silent);
     model.setLogLevel(0);
@@ -81,37 +54,63 @@ void Silence(CbcModel& model, SilentHandler& silent) {
     model.solver()->setHintParam(OsiDoReducePrint, true, OsiHintTry);
 }
 
-// Every setting of the integer search lives here. Two solutions differ by at least 1, so a node
-// that cannot beat the incumbent by 0.999 is pruned; no cut generators, and on a dense matrix no
-// preprocessing (see the top of the file).
-void RunSearch(CbcModel& model, SilentHandler& silent, bool dense) {
-    // Fixed arrays: this runs where any failure leaves the model behind (see SolveInteger), so
-    // nothing here allocates before CBC does.
-    const char* sparse[] = {"orvanta", "-log",  "0",   "-slog",  "0",    "-increment",
-                            "0.999",   "-cuts", "off", "-solve", "-quit"};
-    const char* denseArguments[] = {"orvanta",  "-log",  "0",          "-slog", "0",
-                                    "-increment", "0.999", "-cuts",      "off",   "-preprocess",
-                                    "off",        "-solve", "-quit"};
-    const char** arguments = dense ? denseArguments : sparse;
-    const int count = dense ? static_cast<int>(sizeof denseArguments / sizeof denseArguments[0])
-                            : static_cast<int>(sizeof sparse / sizeof sparse[0]);
-    const std::lock_guard<std::mutex> guard(CbcMainLock());
-    CbcSolverUsefulData data;
-    CbcMain0(model, data);
-    Silence(model, silent);
-    CbcMain1(count, arguments, model, NoCallback, data);
+// The time limit for the CLP inside an OsiClp solver, and the callback when callsHost.
+void Watch(OsiClpSolverInterface& solver, SolveWatch& watch, bool callsHost) {
+    if (!watch.Watches()) return;
+    ClpSimplex* simplex = solver.getModelPtr();
+    const ClpWatchHandler handler(watch, callsHost);
+    simplex->passInEventHandler(&handler);
+    if (watch.HasTimeLimit()) simplex->setMaximumWallSeconds(watch.Remaining());
+}
+
+// The search's own settings: no cut generators (their rows are dense on these matrices and slow
+// every node), rounding, the feasibility pump and the combination of solutions as heuristics. RINS
+// is left out: on right parts near 2^31 it drives CLP into an assertion that aborts the process.
+void Configure(CbcModel& model, SolveWatch& watch, double rootBound) {
+    CbcRounding rounding(model);
+    model.addHeuristic(&rounding);
+    CbcHeuristicFPump pump(model);
+    model.addHeuristic(&pump);
+    CbcHeuristicLocal combine(model);
+    model.addHeuristic(&combine);
+    model.setNumberStrong(kStrongCandidates);
+    model.setNumberBeforeTrust(kTrustAfter);
+    model.setCutoffIncrement(kCutoffIncrement);
+    if (!watch.Watches()) return;
+    const CbcWatchHandler handler(watch, rootBound);
+    model.passInEventHandler(&handler);
+    model.setUseElapsedTime(true);
+    if (watch.HasTimeLimit()) model.setMaximumSeconds(watch.Remaining());
+}
+
+// What ended a search that stopped before its proof: the watch's reason if it has one, otherwise
+// the engine's own limits.
+SolveStatus StoppedStatus(StopReason reason, bool secondsLimit, bool abandoned) {
+    switch (reason) {
+        case StopReason::kTimeLimit: return SolveStatus::kTimeLimit;
+        case StopReason::kGap: return SolveStatus::kGapReached;
+        case StopReason::kCallback: return SolveStatus::kInterrupted;
+        case StopReason::kNone: break;
+    }
+    if (secondsLimit) return SolveStatus::kTimeLimit;
+    return abandoned ? SolveStatus::kFailed : SolveStatus::kLimitReached;
 }
 
 // Dense enough that CBC's preprocessing costs more than it saves: more than a tenth of the cells
-// of the kept rows are 1s (the dense family holds a half; sensors 2%, set packing 0.5%).
+// of the kept rows are 1s.
 bool IsDense(const PackingProblem& problem) {
     const double cells = static_cast<double>(problem.rows) * static_cast<double>(problem.columns);
     return static_cast<double>(problem.NonZeros()) > kDenseShare * cells;
 }
 
+// The values of `search` copied to their columns of the whole problem.
+void Place(const std::vector<int>& kept, const std::vector<double>& x, EngineResult& result) {
+    for (size_t k = 0; k < kept.size(); ++k) result.values[static_cast<size_t>(kept[k])] = x[k];
+}
+
 }  // namespace
 
-EngineResult SolveInteger(const PackingProblem& problem) {
+EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
     EngineResult result;
     result.values.resize(static_cast<size_t>(problem.columns));
     for (size_t j = 0; j < result.values.size(); ++j)
@@ -120,16 +119,20 @@ EngineResult SolveInteger(const PackingProblem& problem) {
     // others (an objective of several times 2147483647 would also swamp the engine's tolerances).
     std::vector<int> kept;
     const PackingProblem search = ColumnsInRows(problem, kIntegerBound, kept);
+    double fixedPart = 0;
+    for (const double v : result.values) fixedPart += v;
     if (search.columns == 0) {
         result.status = SolveStatus::kOptimal;
+        result.bound = fixedPart;
         return result;
     }
+    for (const int j : kept) fixedPart -= result.values[static_cast<size_t>(j)];
+
     try {
         SilentHandler silent;  // outlives the engine objects, which only borrow it
         OsiClpSolverInterface solver;
         solver.passInMessageHandler(&silent);
         solver.setHintParam(OsiDoReducePrint, true, OsiHintTry);
-
         const std::vector<double> ones(static_cast<size_t>(search.NonZeros()), 1.0);
         const std::vector<double> lower(static_cast<size_t>(search.columns), 0.0);
         const std::vector<double> objective(static_cast<size_t>(search.columns), 1.0);
@@ -138,55 +141,97 @@ EngineResult SolveInteger(const PackingProblem& problem) {
                            search.columnUpper.data(), objective.data(), nullptr,
                            search.rowUpper.data());
         solver.setObjSense(-1.0);
+        Watch(solver, watch, true);
 
-        // The relaxation, and from it an incumbent and a bound. A solution whose objective
-        // reaches the floor of the bound is optimal and no search is needed.
-        std::vector<double> start;
+        // The relaxation, and from it an incumbent and a whole bound. The single-cell rows are
+        // bounds already, so CLP's presolve would only cost time.
         solver.setHintParam(OsiDoPresolveInInitial, false, OsiHintDo);
         solver.initialSolve();
-        if (solver.isProvenOptimal()) {
-            const double bound = DualBound(search, solver.getRowPrice());
-            std::unique_ptr<OsiSolverInterface> diving(solver.clone());
-            start = Dive(search, *diving);
-            if (Objective(start) >= std::floor(bound + kBoundTolerance * std::max(1.0, bound))) {
-                for (size_t k = 0; k < kept.size(); ++k)
-                    result.values[static_cast<size_t>(kept[k])] = start[k];
-                result.status = SolveStatus::kOptimal;
-                return result;
-            }
+        if (!solver.isProvenOptimal()) {
+            // x = 0 is feasible and every column bounded: only a stop or a failure ends here.
+            const Standing none{false, 0, kInfinity, 0};
+            result.values.clear();
+            result.bound = kInfinity;
+            result.status = watch.ShouldStop(none, false)
+                                ? StoppedStatus(watch.Reason(), false, false)
+                                : SolveStatus::kFailed;
+            return result;
         }
-        for (int j = 0; j < search.columns; ++j) solver.setInteger(j);
+        const double rootBound = WholeBound(DualBound(search, solver.getRowPrice()), kInfinity);
+        std::vector<double> incumbent;
+        {
+            std::unique_ptr<OsiSolverInterface> diving(solver.clone());
+            incumbent = Dive(search, *diving);
+        }
+        double best = Objective(incumbent);
+        Place(kept, incumbent, result);
+        result.bound = rootBound + fixedPart;
+        if (best >= rootBound) {
+            result.status = SolveStatus::kOptimal;
+            return result;
+        }
+        if (watch.ShouldStop(Standing{true, best + fixedPart, rootBound + fixedPart, 0}, true)) {
+            result.status = StoppedStatus(watch.Reason(), false, false);
+            return result;
+        }
 
-        // The model works on its own copy of the solver.
-        std::unique_ptr<CbcModel> owner(new CbcModel(solver));
+        for (int j = 0; j < search.columns; ++j) solver.setInteger(j);
+        Watch(solver, watch, false);
+        // CBC's preprocessing finds the cliques of rows of right part 1 and strengthens rows; on
+        // a dense matrix it costs more than it saves. The model it makes has columns of its own,
+        // so the incumbent goes in as the cutoff there.
+        CglPreProcess process;
+        process.passInMessageHandler(&silent);
+        OsiSolverInterface* reduced = IsDense(search) ? nullptr : process.preProcess(solver, false, 5);
+        // The model works on its own copy of the solver. An incumbent one short of the bound goes
+        // in as the first solution, which leaves only the proof; further below it is only the
+        // cutoff, so that the search still dives for solutions of its own first.
+        std::unique_ptr<CbcModel> owner(new CbcModel(reduced != nullptr ? *reduced : solver));
         CbcModel& model = *owner;
         Silence(model, silent);
-        if (!start.empty()) {
-            // By column name, the form CBC's own driver maps through its preprocessing.
-            std::vector<std::pair<std::string, double>> named;
-            for (int j = 0; j < search.columns; ++j)
-                if (start[static_cast<size_t>(j)] != 0)
-                    named.emplace_back(solver.getColName(j), start[static_cast<size_t>(j)]);
-            model.setMIPStart(named);
-        }
+        // Where CBC's best solution ends up: its own array, or the original solver's after the
+        // preprocessing is undone.
+        const double* found = nullptr;
         try {
-            RunSearch(model, silent, IsDense(search));
-        } catch (...) {
-            // A failure inside CBC's search (an allocation, say) can leave its objects half
-            // copied, and destroying them then frees blocks twice and aborts the process. The
-            // model is left behind instead: its memory is lost, the host is not.
+            Configure(model, watch, rootBound);
+            if (reduced == nullptr && best + 1 >= rootBound)
+                model.setBestSolution(incumbent.data(), search.columns, COIN_DBL_MAX, true);
+            else
+                model.setCutoff(-best - 1 + kCutoffSlack);
+            model.branchAndBound();
+            if (model.bestSolution() != nullptr && reduced != nullptr) {
+                model.solver()->setColSolution(model.bestSolution());
+                process.postProcess(*model.solver());
+                found = solver.getColSolution();
+            } else {
+                found = model.bestSolution();
+            }
+        } catch (const std::bad_alloc&) {
+            // See SolveInteger in Engines.h: destroying the model now could free blocks twice.
             static_cast<void>(owner.release());
             throw;
         }
-
-        result.status = MapEngineStatus(Engine::kCbc, model.status(), model.secondaryStatus());
-        const double* best = model.bestSolution();
-        if (best == nullptr || model.getNumCols() != search.columns) {
-            result.values.clear();
-            return result;
+        result.nodes = model.getNodeCount();
+        if (found != nullptr) {
+            // CBC's values carry its tolerances; floored, mended and filled they are whole and keep
+            // every row, and no worse.
+            const std::vector<double> mended = FloorAndFill(search, found);
+            if (Objective(mended) > best) {
+                best = Objective(mended);
+                Place(kept, mended, result);
+            }
         }
-        for (size_t k = 0; k < kept.size(); ++k)
-            result.values[static_cast<size_t>(kept[k])] = best[k];
+        // A search that ran to its end proved that nothing beats the best solution it was given or
+        // found ("infeasible" means nothing beats the incumbent).
+        const bool complete = watch.Reason() == StopReason::kNone &&
+                              (model.isProvenOptimal() || model.isProvenInfeasible());
+        const double bound =
+            complete ? best : std::max(best, WholeBound(model.getBestPossibleObjValue(), rootBound));
+        result.bound = bound + fixedPart;
+        result.status = complete || best >= bound ? SolveStatus::kOptimal
+                                                  : StoppedStatus(watch.Reason(),
+                                                                  model.isSecondsLimitReached(),
+                                                                  model.isAbandoned());
         return result;
     } catch (const CoinError& error) {
         throw SolverError("CBC: " + error.className() + "::" + error.methodName() + ": " +

@@ -8,16 +8,35 @@
 
 #include "Engines.h"
 #include "SilentHandler.h"
+#include "WatchHandlers.h"
 
 namespace orvanta_solver {
 
-EngineResult SolveContinuous(const PackingProblem& problem) {
+namespace {
+
+// The end of the simplex from its own queries; a stop asked for by the watch names its reason.
+SolveStatus ContinuousStatus(const ClpSimplex& simplex, const SolveWatch& watch) {
+    if (simplex.isProvenOptimal() && simplex.secondaryStatus() == 0) return SolveStatus::kOptimal;
+    if (watch.Reason() == StopReason::kTimeLimit) return SolveStatus::kTimeLimit;
+    if (watch.Reason() == StopReason::kCallback) return SolveStatus::kInterrupted;
+    if (simplex.isProvenPrimalInfeasible()) return SolveStatus::kInfeasible;
+    if (simplex.isProvenDualInfeasible()) return SolveStatus::kUnbounded;
+    if (simplex.hitMaximumIterations())
+        return watch.HasTimeLimit() ? SolveStatus::kTimeLimit : SolveStatus::kLimitReached;
+    return SolveStatus::kFailed;
+}
+
+}  // namespace
+
+EngineResult SolveContinuous(const PackingProblem& problem, SolveWatch& watch) {
+    RejectNegativeRightParts(problem, "continuous");
     // With right parts >= 0 the problem is feasible at x = 0, so it is unbounded exactly when a
     // column is free of every row. Decided here: CLP's answer for such a model is not reliable.
     const int empty = problem.firstEmptyColumn;
     if (empty >= 0)
         throw SolverError("continuous packing problem unbounded: column " + std::to_string(empty) +
-                          " has no 1 in any row");
+                          " has no 1 in any row",
+                          SolveStatus::kUnbounded);
 
     // A column in no kept row is held only by its bound (finite: the column has a 1 somewhere, so
     // in a single-cell row) and takes it at the optimum. Only the other columns go to the engine:
@@ -35,6 +54,7 @@ EngineResult SolveContinuous(const PackingProblem& problem) {
     const int count = static_cast<int>(engineColumns.size());
     if (count == 0) {
         result.status = SolveStatus::kOptimal;
+        for (const double v : result.values) result.bound += v;
         return result;
     }
     const size_t size = engineColumns.size();
@@ -47,30 +67,34 @@ EngineResult SolveContinuous(const PackingProblem& problem) {
         ClpSimplex simplex;
         simplex.passInMessageHandler(&silent);
         simplex.setLogLevel(0);
-        // Every element is +1, so the matrix needs no element array, and the engine's products
-        // with it are additions (measured 3% to 15% faster than the general packed matrix on the
-        // dense and sensor instances). The negative part of column k starts where the next
-        // column's positive part does, so it is empty.
+        // Every element is +1: a matrix without an element array, whose products are additions
+        // (bench/RESULTS.md). Column k's negative part starts where column k + 1 starts: empty.
         const ClpPlusMinusOneMatrix matrix(problem.rows, count, true, problem.rowIndices.data(),
                                            starts.data(), starts.data() + 1);
         // Null lower bounds are 0, null row lower bounds -infinity.
         simplex.loadProblem(matrix, nullptr, upper.data(), objective.data(), nullptr,
                             problem.rowUpper.data());
         simplex.setOptimizationDirection(-1.0);
-        // x = 0 is feasible, so the primal simplex starts from a feasible basis. Measured against
-        // dual(), initialSolve() (default presolve) and barrier() on every bench family: primal on
-        // the matrix as loaded is the fastest or within noise of dual; presolve costs 1.5x to 80x
-        // (the single-cell rows it would remove are already bounds), barrier is slowest everywhere
-        // and its crossover aborts the process on some sensor models.
+        // Only when asked: the engine frees its old handler before it copies the new one, so a
+        // failed copy would leave it a freed one.
+        if (watch.Watches()) {
+            const ClpWatchHandler handler(watch, true);
+            simplex.passInEventHandler(&handler);
+            if (watch.HasTimeLimit()) simplex.setMaximumWallSeconds(watch.Remaining());
+        }
+        // Primal without presolve: x = 0 is a feasible start and the single-cell rows are already
+        // bounds; barrier's crossover aborts on some models (bench/RESULTS.md).
         simplex.primal();
 
-        result.status = MapEngineStatus(Engine::kClp, simplex.status(), simplex.secondaryStatus());
+        result.status = ContinuousStatus(simplex, watch);
         if (result.status != SolveStatus::kOptimal)
             throw SolverError(std::string("continuous packing problem: the solve ended ") +
-                              StatusName(result.status) + ", no optimal solution to read");
+                              StatusName(result.status) + ", no optimal solution to read",
+                              result.status);
         const double* values = simplex.primalColumnSolution();
         for (int k = 0; k < count; ++k)
             result.values[static_cast<size_t>(engineColumns[static_cast<size_t>(k)])] = values[k];
+        for (const double v : result.values) result.bound += v;
         return result;
     } catch (const CoinError& error) {
         throw SolverError("CLP: " + error.className() + "::" + error.methodName() + ": " +

@@ -1,5 +1,6 @@
 // The two engines of the solver layer. Each solves a PackingProblem in one call with its own engine
-// objects, which live only during that call; nothing is shared between calls.
+// objects, which live only during that call; nothing is shared between calls, so calls on different
+// threads run in parallel.
 #ifndef ORVANTA_SOLVER_ENGINES_H
 #define ORVANTA_SOLVER_ENGINES_H
 
@@ -7,6 +8,7 @@
 
 #include "EngineStatus.h"
 #include "PackingProblem.h"
+#include "SolveWatch.h"
 
 namespace orvanta_solver {
 
@@ -14,15 +16,24 @@ struct EngineResult {
     SolveStatus status = SolveStatus::kUnknown;
     // One value per column when the engine delivered a solution, otherwise empty.
     std::vector<double> values;
+    // No solution's objective lies above it (+infinity when nothing is proven).
+    double bound = 0;
+    long long nodes = 0;
 };
 
 // The continuous variant on CLP: x in [0, +infinity). Raises SolverError for a column without a 1
-// (the problem is unbounded) and when the solve ends without an optimum.
-EngineResult SolveContinuous(const PackingProblem& problem);
+// (the problem is unbounded), for a negative right part (infeasible) and when the solve ends
+// without an optimum; the result's status then says why, in the error's message.
+EngineResult SolveContinuous(const PackingProblem& problem, SolveWatch& watch);
 
-// The integer variant on CBC over CLP: x integer in [0, 2147483647]. Returns the status and the
-// best solution found, if any; raises SolverError only for an engine failure.
-EngineResult SolveInteger(const PackingProblem& problem);
+// The integer variant on CBC over CLP: x integer in [0, 2147483647]. Returns the status, the bound
+// and the best solution found, if any; raises SolverError only for an engine failure.
+//
+// An allocation failure inside CBC, from the search's setup to its end, can leave its objects half
+// copied, and destroying them then frees blocks twice (the allocation-failure sweep of the tests
+// shows it); on that one path the search's model is left behind (its memory is lost, the host is
+// not). Every other failure destroys it.
+EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch);
 
 }  // namespace orvanta_solver
 

@@ -1,12 +1,15 @@
 #include "orvanta/Orvanta.h"
 
+#include <cmath>
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "Engines.h"
 #include "PackingProblem.h"
+#include "SolveWatch.h"
 #include "ValueRules.h"
 
 namespace {
@@ -16,6 +19,10 @@ using orvanta_solver::EngineResult;
 using orvanta_solver::IntegerValue;
 using orvanta_solver::SolveStatus;
 using orvanta_solver::SolverError;
+using orvanta_solver::SolveWatch;
+using orvanta_solver::Standing;
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 void ReportEngineFailure(const std::string& message) {
     std::cerr << "Concert exception caught: " << message << std::endl;
@@ -33,6 +40,54 @@ void FillSolution(Vector& solution, const std::vector<double>& values, Convert c
     solution.CalcObjectiveFunction();
 }
 
+OVSolveOutcome Outcome(SolveStatus status) {
+    switch (status) {
+        case SolveStatus::kOptimal: return OVSolveOptimal;
+        case SolveStatus::kGapReached: return OVSolveGapReached;
+        case SolveStatus::kTimeLimit: return OVSolveTimeLimit;
+        case SolveStatus::kInterrupted: return OVSolveStopped;
+        case SolveStatus::kInfeasible: return OVSolveInfeasible;
+        case SolveStatus::kUnbounded: return OVSolveUnbounded;
+        case SolveStatus::kLimitReached:
+        case SolveStatus::kFailed:
+        case SolveStatus::kUnknown: break;
+    }
+    return OVSolveFailed;
+}
+
+// The report of a solve that delivered values summing to objective (in full precision: the
+// vector's own objective of an integer solve saturates at the int range).
+void Delivered(OVSolveReport& report, SolveStatus status, double objective, double bound,
+               long long nodes) {
+    report.m_eOutcome = Outcome(status);
+    report.m_nHasSolution = 1;
+    report.m_dObjective = objective;
+    report.m_dBound = status == SolveStatus::kOptimal ? objective : std::max(bound, objective);
+    report.m_dGap = (report.m_dBound - objective) / std::max(1.0, std::fabs(objective));
+    report.m_nNodes = nodes;
+}
+
+void NothingDelivered(OVSolveReport& report, SolveStatus status) {
+    report.m_eOutcome = Outcome(status);
+    report.m_nHasSolution = 0;
+    report.m_dObjective = 0;
+    report.m_dBound = kInfinity;
+    report.m_dGap = kInfinity;
+}
+
+// Ends every solve: the seconds, and the callback's last call with the standing reported.
+void Close(OVSolveReport& report, SolveWatch& watch) {
+    report.m_dSeconds = watch.Seconds();
+    watch.Finish(Standing{report.m_nHasSolution != 0, report.m_dObjective, report.m_dBound,
+                          report.m_nNodes});
+}
+
+double Sum(const std::vector<double>& values) {
+    double sum = 0;
+    for (const double v : values) sum += v;
+    return sum;
+}
+
 }  // namespace
 
 Orvanta::Orvanta() = default;
@@ -48,49 +103,19 @@ Orvanta& Orvanta::operator=(const Orvanta&) { return *this; }
 int Orvanta::out() { return 0; }
 
 int Orvanta::CalcFloatSolution(OVMathModel& model, OVFloatSolution& solution) {
-    try {
-        const EngineResult result =
-            orvanta_solver::SolveContinuous(orvanta_solver::BuildPackingProblem(model));
-        FillSolution(solution, result.values, ContinuousValue);
-    } catch (const SolverError& error) {
-        ReportEngineFailure(error.what());
-    } catch (...) {
-        ReportUnknownFailure();
-    }
-    return 0;
+    OVSolveReport report;
+    return CalcFloatSolution(model, solution, OVSolveOptions(), report);
 }
 
 int Orvanta::CalcIntSolution(OVMathModel& model, OVIntSolution& solution) {
-    try {
-        const EngineResult result =
-            orvanta_solver::SolveInteger(orvanta_solver::BuildPackingProblem(model));
-        // The status is the host's only sign of how the solve ended, so it is set even when no
-        // values can be read below.
-        solution.m_nStatus = result.status == SolveStatus::kOptimal ? 1 : 2;
-        if (result.values.empty())
-            throw SolverError(std::string("integer packing problem: the solve ended ") +
-                              orvanta_solver::StatusName(result.status) +
-                              ", no solution to read");
-        FillSolution(solution, result.values, IntegerValue);
-    } catch (const SolverError& error) {
-        ReportEngineFailure(error.what());
-    } catch (...) {
-        ReportUnknownFailure();
-    }
-    return 0;
+    OVSolveReport report;
+    return CalcIntSolution(model, solution, OVSolveOptions(), report);
 }
 
-// Placeholder until the engine takes the options: the plain solves, with the report of their end.
 int Orvanta::CalcFloatSolution(OVMathModel& model, OVFloatSolution& solution,
                                const OVSolveOptions& options) {
     OVSolveReport report;
     return CalcFloatSolution(model, solution, options, report);
-}
-
-int Orvanta::CalcFloatSolution(OVMathModel& model, OVFloatSolution& solution,
-                               const OVSolveOptions&, OVSolveReport& report) {
-    report = OVSolveReport();
-    return CalcFloatSolution(model, solution);
 }
 
 int Orvanta::CalcIntSolution(OVMathModel& model, OVIntSolution& solution,
@@ -99,8 +124,54 @@ int Orvanta::CalcIntSolution(OVMathModel& model, OVIntSolution& solution,
     return CalcIntSolution(model, solution, options, report);
 }
 
-int Orvanta::CalcIntSolution(OVMathModel& model, OVIntSolution& solution, const OVSolveOptions&,
-                             OVSolveReport& report) {
+int Orvanta::CalcFloatSolution(OVMathModel& model, OVFloatSolution& solution,
+                               const OVSolveOptions& options, OVSolveReport& report) {
     report = OVSolveReport();
-    return CalcIntSolution(model, solution);
+    SolveWatch watch(options);
+    try {
+        const EngineResult result =
+            orvanta_solver::SolveContinuous(orvanta_solver::BuildPackingProblem(model), watch);
+        FillSolution(solution, result.values, ContinuousValue);
+        Delivered(report, result.status, solution.m_dObjective, result.bound, 0);
+    } catch (const SolverError& error) {
+        NothingDelivered(report, error.Status());
+        ReportEngineFailure(error.what());
+    } catch (...) {
+        NothingDelivered(report, SolveStatus::kFailed);
+        ReportUnknownFailure();
+    }
+    Close(report, watch);
+    return 0;
+}
+
+int Orvanta::CalcIntSolution(OVMathModel& model, OVIntSolution& solution,
+                             const OVSolveOptions& options, OVSolveReport& report) {
+    report = OVSolveReport();
+    SolveWatch watch(options);
+    try {
+        const orvanta_solver::PackingProblem problem = orvanta_solver::BuildPackingProblem(model);
+        if (problem.firstNegativeRow >= 0) {
+            solution.m_nStatus = 2;
+            orvanta_solver::RejectNegativeRightParts(problem, "integer");
+        }
+        const EngineResult result = orvanta_solver::SolveInteger(problem, watch);
+        // The status is the host's only sign of how the solve ended, so it is set even when no
+        // values can be read below.
+        solution.m_nStatus = result.status == SolveStatus::kOptimal ? 1 : 2;
+        if (result.values.empty())
+            throw SolverError(std::string("integer packing problem: the solve ended ") +
+                                  orvanta_solver::StatusName(result.status) +
+                                  ", no solution to read",
+                              result.status);
+        FillSolution(solution, result.values, IntegerValue);
+        Delivered(report, result.status, Sum(result.values), result.bound, result.nodes);
+    } catch (const SolverError& error) {
+        NothingDelivered(report, error.Status());
+        ReportEngineFailure(error.what());
+    } catch (...) {
+        NothingDelivered(report, SolveStatus::kFailed);
+        ReportUnknownFailure();
+    }
+    Close(report, watch);
+    return 0;
 }

@@ -9,7 +9,16 @@
 
 namespace orvanta_solver {
 
-SolverError::SolverError(const std::string& message) : std::runtime_error(message) {}
+SolverError::SolverError(const std::string& message, SolveStatus status)
+    : std::runtime_error(message), m_status(status) {}
+
+void RejectNegativeRightParts(const PackingProblem& problem, const char* variant) {
+    if (problem.firstNegativeRow >= 0)
+        throw SolverError(std::string(variant) + " packing problem infeasible: row " +
+                          std::to_string(problem.firstNegativeRow) +
+                          " has a negative right part",
+                          SolveStatus::kInfeasible);
+}
 
 namespace {
 
@@ -67,6 +76,7 @@ PackingProblem BuildPackingProblem(const OVMathModel& model) {
         const size_t begin = rowEnd[static_cast<size_t>(i)];
         const size_t stop = rowEnd[static_cast<size_t>(i) + 1];
         const double rightPart = model.m_pRightPart[i];
+        if (rightPart < 0.0 && problem.firstNegativeRow < 0) problem.firstNegativeRow = i;
         if (stop - begin == 1 || (stop > begin && rightPart <= 0.0)) {
             // A single 1 bounds its column; a right part 0 holds every column of the row at 0.
             // As bounds, the engine returns those columns at exactly 0, where as a row it left
@@ -97,10 +107,9 @@ PackingProblem BuildPackingProblem(const OVMathModel& model) {
     problem.columnStarts[width] = total;
     problem.rowIndices.resize(static_cast<size_t>(total));
     int* indices = problem.rowIndices.data();
-    // The cells go to the columns in bands of kBand columns, all rows per band: a row's cells are
-    // in column order, so each row keeps a cursor. Placing a whole row at once writes to as many
-    // pages as there are columns, and on a dense 5000 x 5000 model most of those writes miss the
-    // address cache (159 ms for the whole build instead of 107; 256 measured best of 128 to 1024).
+    // The cells go to the columns in bands of kBand columns, all rows per band (each row keeps a
+    // cursor): a whole row at once writes to as many pages as there are columns, and on dense
+    // models most of those writes miss the address cache (band width: bench/RESULTS.md).
     constexpr int kBand = 256;
     std::vector<size_t> cursor(keptRows.size());
     for (size_t r = 0; r < keptRows.size(); ++r)

@@ -8,15 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "EngineStatus.h"
+
 class OVMathModel;
 
 namespace orvanta_solver {
 
 // Raised by the solver layer when the engine cannot deliver a solution or fails; the message names
-// the cause. The facade reports it as the engine's failure.
+// the cause, the status how the solve ended. The facade reports it as the engine's failure.
 class SolverError : public std::runtime_error {
 public:
-    explicit SolverError(const std::string& message);
+    explicit SolverError(const std::string& message, SolveStatus status = SolveStatus::kFailed);
+    SolveStatus Status() const { return m_status; }
+
+private:
+    SolveStatus m_status;
 };
 
 // No upper bound: the largest double, which the engines read as +infinity.
@@ -38,6 +44,9 @@ struct PackingProblem {
     std::vector<double> columnUpper;
     // The first column with no 1 in any row of the model (kept or not), or -1.
     int firstEmptyColumn = -1;
+    // The first row whose right part is below 0 (only a host writing m_pRightPart can make one), or
+    // -1. No x >= 0 keeps such a row, so the problem is infeasible.
+    int firstNegativeRow = -1;
 
     int NonZeros() const { return static_cast<int>(rowIndices.size()); }
 };
@@ -45,6 +54,9 @@ struct PackingProblem {
 // Reads the model once, straight from its rows (a row without storage holds only 0s). A right part
 // that was never set counts as 0. Raises SolverError for a model without columns.
 PackingProblem BuildPackingProblem(const OVMathModel& model);
+
+// Raises SolverError naming the first row of a negative right part, if the problem has one.
+void RejectNegativeRightParts(const PackingProblem& problem, const char* variant);
 
 }  // namespace orvanta_solver
 

@@ -14,11 +14,8 @@ namespace {
 // An LP value this close below a whole number counts as that number (the engine's tolerance).
 constexpr double kWhole = 1e-7;
 
-// Diving raises this share of the fractional columns per LP solve (at least one). Measured on
-// sensor 500, 1000 and 2000, set packing 1000 and dense 2000: one column per solve ends within one
-// unit of the same incumbents after 2x to 9x the solves; a share of 0.2 ends up to 6 units lower.
-// Floor-and-fill of the first LP solution alone ends 4 to 30 units lower (sensor 2000: 650, not
-// 680).
+// Diving raises this share of the fractional columns per LP solve (at least one): about as good
+// an incumbent as one column per solve for far fewer solves (bench/RESULTS.md).
 constexpr double kDiveShare = 0.05;
 
 // Diving stops after this many LP solves; FloorAndFill completes whatever it has fixed by then.

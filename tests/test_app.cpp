@@ -1,6 +1,4 @@
 // The orvanta-solve program, run as a user runs it: what it prints, what it writes, how it exits.
-#if defined(ORVANTA_SOLVE_PATH) && !defined(_WIN32)
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -24,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_files::kWorkedExample;
+using test_files::Lines;
 using test_files::ReadBytes;
 using test_files::WriteBytes;
 
@@ -33,10 +32,12 @@ struct Outcome {
     std::string err;
 };
 
-// Runs the program in the current working directory with the arguments (shell words). Its
-// standard output goes to stdoutPath, and is read back only when that is the default file.
-Outcome RunSolve(const std::string& arguments, const std::string& stdoutPath = "solve.out") {
-    const std::string command = std::string("'") + ORVANTA_SOLVE_PATH + "' " + arguments + " >" +
+// Runs the program in the current working directory with the arguments (shell words), after the
+// shell commands of `setup`. Its standard output goes to stdoutPath, and is read back only when
+// that is the default file.
+Outcome RunSolve(const std::string& arguments, const std::string& stdoutPath = "solve.out",
+                 const std::string& setup = "") {
+    const std::string command = setup + "exec '" + ORVANTA_SOLVE_PATH + "' " + arguments + " >" +
                                 stdoutPath + " 2>solve.err </dev/null";
     const int status = std::system(command.c_str());
     Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
@@ -45,13 +46,6 @@ Outcome RunSolve(const std::string& arguments, const std::string& stdoutPath = "
     fs::remove("solve.out");
     fs::remove("solve.err");
     return outcome;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 std::vector<double> Values(const std::string& line) {
@@ -146,11 +140,17 @@ TEST(AppSolves, AFileWithEachOption) {
     }
     EXPECT_FALSE(fs::exists("output"));
 
-    // The example is the file the writer makes for series 5 and experiment 7.
+    // The example is the file the writer makes for series 5 and experiment 7; it replaces an
+    // older file of that name, and nothing else is left in the folder.
+    const fs::path file = fs::path("output") / "WSN_05_007.LP";
+    fs::create_directory("output");
+    WriteBytes(file, "an older file\n");
     const Outcome run = RunSolve("--write 5 7 --int example.LP");
     EXPECT_EQ(0, run.exitCode);
     EXPECT_EQ(kSolution + kStatus, run.out);
-    EXPECT_EQ(kWorkedExample, ReadBytes(fs::path("output") / "WSN_05_007.LP"));
+    EXPECT_EQ(kWorkedExample, ReadBytes(file));
+    EXPECT_EQ(std::vector<fs::path>{file},
+              std::vector<fs::path>(fs::directory_iterator("output"), fs::directory_iterator()));
 }
 
 struct ExitCase {
@@ -232,6 +232,23 @@ TEST(AppExits, WithItsStatusAndOneMessage) {
     EXPECT_EQ(1, full.exitCode);
     EXPECT_EQ("orvanta-solve: cannot write to standard output\n", full.err);
 
+    // A full disk, as a file size limit (16 blocks of 512 or 1024 bytes, the shell's unit) below
+    // the size of the test model's file, with SIGXFSZ ignored: the older file stays and the exit
+    // says that the file was not written.
+    fs::create_directory("output");
+    const fs::path file = fs::path("output") / "WSN_00_000.LP";
+    WriteBytes(file, "an older file\n");
+    const Outcome limited = RunSolve("--float", "solve.out", "trap '' XFSZ; ulimit -f 16; ");
+    EXPECT_EQ(1, limited.exitCode);
+    EXPECT_EQ("", limited.out);
+    EXPECT_EQ("OVMathModel::WriteOutput(): cannot write output/WSN_00_000.LP: File too large\n"
+              "orvanta-solve: could not write output/WSN_00_000.LP\n",
+              limited.err);
+    EXPECT_EQ("an older file\n", ReadBytes(file));
+    EXPECT_EQ(std::vector<fs::path>{file},
+              std::vector<fs::path>(fs::directory_iterator("output"), fs::directory_iterator()));
+    fs::remove_all("output");
+
     // A file named "output" stands where the folder must go.
     WriteBytes("output", "");
     const Outcome blocked = RunSolve("");
@@ -280,7 +297,8 @@ TEST(AppBatch, CsvOfAFolderEqualsTheSingleRuns) {
     EXPECT_EQ(WithoutSeconds(singles), WithoutSeconds(folder.out));
     EXPECT_EQ(15u, Lines(folder.out).size());
     // The unbounded continuous variant: no objective, bound or gap; its integer variant solves.
-    EXPECT_NE(std::string::npos, WithoutSeconds(folder.out).find("output/WSN_03_100.LP,float,2,3,2,,failed,,\n"))
+    EXPECT_NE(std::string::npos,
+              WithoutSeconds(folder.out).find("output/WSN_03_100.LP,float,2,3,2,,unbounded,,\n"))
         << folder.out;
     EXPECT_NE(std::string::npos, folder.out.find("output/WSN_03_000.LP,int,12,18,"));
 }
@@ -407,5 +425,3 @@ TEST(AppReport, EveryOutcomeHasItsWordAndLine) {
 }
 
 }  // namespace
-
-#endif

@@ -7,10 +7,12 @@
 #include <climits>
 #include <functional>
 #include <type_traits>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "CaptureOutput.h"
+#include "CaseNames.h"
 #include "TestModels.h"
 #include "orvanta/OVFloatSolution.h"
 #include "orvanta/OVIntSolution.h"
@@ -109,10 +111,15 @@ std::vector<double> Values(const OVIntSolution& v) { return {v.m_pValues, v.m_pV
 double Objective(const OVFloatSolution& v) { return v.m_dObjective; }
 double Objective(const OVIntSolution& v) { return v.m_nObjective; }
 
+// Solves the model into a prefilled vector and checks what it holds afterwards, the integer
+// status included: 1 wherever the engine delivers (each optimum here is proven), left as it was
+// where the solve is refused before the engine runs.
 template <typename Vector>
 void Check(OVMathModel& model, int (Orvanta::*calc)(OVMathModel&, Vector&), const Expected& expected) {
     Vector vector;
     Prefill(vector);
+    constexpr bool kInteger = std::is_same<Vector, OVIntSolution>::value;
+    if constexpr (kInteger) vector.m_nStatus = 2;
     const std::vector<double> before = Values(vector);
     const double objectiveBefore = Objective(vector);
 
@@ -128,42 +135,46 @@ void Check(OVMathModel& model, int (Orvanta::*calc)(OVMathModel&, Vector&), cons
         EXPECT_EQ(Values(vector), before);
         EXPECT_EQ(Objective(vector), objectiveBefore);
     }
+    if constexpr (kInteger) {
+        EXPECT_EQ(vector.m_nStatus, expected.message.empty() ? 1 : 2);
+    }
 }
+
+// The all-ones model of the given size in one variant: the optimum 1, every value in [0, 1], the
+// integer one proven.
+template <typename Vector>
+void CheckAllOnes(int size, int (Orvanta::*calc)(OVMathModel&, Vector&)) {
+    OVMathModel model;
+    FillAllOnes(model, size);
+    Vector vector;
+    CaptureOutput capture;
+    EXPECT_EQ((Orvanta().*calc)(model, vector), 0);
+    EXPECT_EQ(capture.Stdout() + capture.Stderr(), "");
+    ASSERT_EQ(vector.m_nNbOfValues, size);
+    EXPECT_NEAR(Objective(vector), 1.0, 1e-9);
+    for (int j = 0; j < size; ++j)
+        ASSERT_TRUE(vector.m_pValues[j] >= 0 && vector.m_pValues[j] <= 1 + 1e-9) << j;
+    if constexpr (std::is_same<Vector, OVIntSolution>::value) {
+        EXPECT_EQ(vector.m_nStatus, 1);
+    }
+}
+
+// GoogleTest names a failing case by this instead of the case's raw bytes.
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
+
+class EngineEdges : public ::testing::TestWithParam<EdgeCase> {};
 
 }  // namespace
 
-TEST(EngineEdges, ContinuousVariant) {
-    for (const EdgeCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        OVMathModel model;
-        c.build(model);
-        Check<OVFloatSolution>(model, &Orvanta::CalcFloatSolution, c.continuous);
-    }
+TEST_P(EngineEdges, BothVariants) {
+    const EdgeCase& c = GetParam();
+    OVMathModel model;
+    c.build(model);
+    Check<OVFloatSolution>(model, &Orvanta::CalcFloatSolution, c.continuous);
+    Check<OVIntSolution>(model, &Orvanta::CalcIntSolution, c.integer);
 }
 
-TEST(EngineEdges, IntegerVariant) {
-    for (const EdgeCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        OVMathModel model;
-        c.build(model);
-        Check<OVIntSolution>(model, &Orvanta::CalcIntSolution, c.integer);
-    }
-}
-
-// The integer status of the edge cases: 1 wherever the engine delivers (each optimum here is
-// proven), and left as it was where the solve is refused before the engine runs.
-TEST(EngineEdges, IntegerStatus) {
-    for (const EdgeCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        OVMathModel model;
-        c.build(model);
-        OVIntSolution vector;
-        vector.m_nStatus = 2;
-        CaptureOutput capture;
-        Orvanta().CalcIntSolution(model, vector);
-        EXPECT_EQ(vector.m_nStatus, c.integer.message.empty() ? 1 : 2);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Cases, EngineEdges, ::testing::ValuesIn(kCases), CaseName<EdgeCase>);
 
 // A solve must depend on the model alone: the same model solved twice in a row, into the same
 // vector and into a fresh one, gives the same values (an engine that kept state between calls, or
@@ -200,26 +211,9 @@ TEST(EngineEdges, SameModelTwiceGivesTheSameValues) {
 // variant of the same model takes CBC over a minute, so it runs in bench/bench_edges.cpp; here it
 // runs at 500 x 500.
 TEST(EngineEdgesSizeLimit, AllOnesContinuousAtTheLimit) {
-    OVMathModel model;
-    FillAllOnes(model, 5000);
-    OVFloatSolution vector;
-    CaptureOutput capture;
-    EXPECT_EQ(Orvanta().CalcFloatSolution(model, vector), 0);
-    EXPECT_EQ(capture.Stdout() + capture.Stderr(), "");
-    ASSERT_EQ(vector.m_nNbOfValues, 5000);
-    EXPECT_NEAR(vector.m_dObjective, 1.0, 1e-9);
-    for (int j = 0; j < 5000; ++j) ASSERT_GE(vector.m_pValues[j], 0.0) << j;
+    CheckAllOnes<OVFloatSolution>(5000, &Orvanta::CalcFloatSolution);
 }
 
 TEST(EngineEdgesSizeLimit, AllOnesInteger) {
-    OVMathModel model;
-    FillAllOnes(model, 500);
-    OVIntSolution vector;
-    CaptureOutput capture;
-    EXPECT_EQ(Orvanta().CalcIntSolution(model, vector), 0);
-    EXPECT_EQ(capture.Stdout() + capture.Stderr(), "");
-    ASSERT_EQ(vector.m_nNbOfValues, 500);
-    EXPECT_EQ(vector.m_nObjective, 1);
-    EXPECT_EQ(vector.m_nStatus, 1);
-    for (int j = 0; j < 500; ++j) ASSERT_TRUE(vector.m_pValues[j] == 0 || vector.m_pValues[j] == 1) << j;
+    CheckAllOnes<OVIntSolution>(500, &Orvanta::CalcIntSolution);
 }

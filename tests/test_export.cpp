@@ -1,6 +1,7 @@
 // The LP text file that OVMathModel::WriteOutput writes into the folder "output".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_files::Lines;
 using test_files::ReadBytes;
 
 // The file is written in text mode, so its bytes carry the platform's line end.
@@ -44,14 +46,6 @@ std::set<std::string> OutputFolderNames() {
     for (const auto& entry : fs::directory_iterator("output"))
         names.insert(entry.path().filename().string());
     return names;
-}
-
-// Lines of a file written with "\n" line ends; the empty last line is kept as "".
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 // The text from the objective line to the end of the file.
@@ -87,6 +81,8 @@ TEST_F(LpTextExport, WritesTheWorkedExampleByteForByte) {
               OnDisk(test_files::kWorkedExample));
     EXPECT_EQ(output.Stdout(), "");
     EXPECT_EQ(output.Stderr(), "");
+    // The temporary file it was written under is gone.
+    EXPECT_EQ(OutputFolderNames(), std::set<std::string>{"WSN_05_007.LP"});
 }
 
 // The padding of the file name against the unpadded numbers of the header, at each digit boundary.
@@ -207,6 +203,25 @@ TEST_F(LpTextExport, WritesRowsAndModelsWithoutTerms) {
     }
 }
 
+// Columns past 9999 have longer terms than the model's 5000 columns ever need; a host that sizes
+// the public fields itself still gets every term whole.
+TEST_F(LpTextExport, WritesTermsOfLongColumnNumbers) {
+    OVMathModel model;
+    model.SetNbOfRows(1);
+    model.m_nNbOfColumns = 10002;
+    model.m_ppMatrix[0] = new int[10002]();
+    model.m_ppMatrix[0][9999] = 1;
+    model.m_ppMatrix[0][10001] = 1;
+    model.m_pRightPart[0] = 1;
+    model.WriteOutput(1, 2);
+    const std::vector<std::string> lines = Lines(ReadText(OutputFile("WSN_01_002.LP")));
+    ASSERT_EQ(lines.size(), 15u);
+    const std::string end = " + y9998 + y9999 + y10000 + y10001 -> max;";
+    ASSERT_GT(lines[10].size(), end.size());
+    EXPECT_EQ(lines[10].substr(lines[10].size() - end.size()), end);
+    EXPECT_EQ(lines[13], "y9999 + y10001 <= 1;");
+}
+
 // The empty model's counts, which the table above does not show.
 TEST_F(LpTextExport, WritesZeroCountsOfAnEmptyModel) {
     OVMathModel model;
@@ -232,6 +247,27 @@ TEST_F(LpTextExport, SecondCallReplacesTheFile) {
               OnDisk("# LP Problem\n#==============================\n# Series 3\n# Experiment 4\n"
                      "#==============================\n\n#!ROWS 1\n#!COLUMNS 1\n\n#!OBJECTIVE \n"
                      "y0 -> max;\n\n#!CONSTRAINTS 1\ny0 <= 1;\n\n"));
+}
+
+// A file that is written but cannot take the final name (a folder holds it) is reported in one
+// line naming the file; the folder stays, and the temporary file is removed.
+TEST_F(LpTextExport, ReportsAFileThatCannotTakeItsName) {
+    fs::create_directories(OutputFile("WSN_01_002.LP") / "inside");
+    OVMathModel model;
+    test_models::FillWorkedExample(model);
+
+    CaptureOutput output;
+    model.WriteOutput(1, 2);
+    output.Finish();
+
+    const std::string start =
+        "OVMathModel::WriteOutput(): cannot write " + OutputFile("WSN_01_002.LP").string() + ": ";
+    EXPECT_EQ(output.Stderr().compare(0, start.size(), start), 0) << output.Stderr();
+    EXPECT_EQ(std::count(output.Stderr().begin(), output.Stderr().end(), '\n'), 1);
+    EXPECT_EQ(output.Stderr().back(), '\n');
+    EXPECT_EQ(output.Stdout(), "");
+    EXPECT_TRUE(fs::is_directory(OutputFile("WSN_01_002.LP") / "inside"));
+    EXPECT_EQ(OutputFolderNames(), std::set<std::string>{"WSN_01_002.LP"});
 }
 
 // Without the folder nothing is made (neither the folder nor the file) and nothing is printed.

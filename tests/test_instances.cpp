@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../bench/Instances.h"
+#include "Instances.h"
 
 namespace {
 

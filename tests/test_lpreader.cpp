@@ -1,6 +1,5 @@
 // The library's strict LP text reader (OVLpText.h): what OVMathModel::WriteOutput writes reads
 // back as the same model, and anything else is refused at its first fault, "LINE:COLUMN: ...".
-
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -1,9 +1,13 @@
 // OVFloatSolution and OVIntSolution: sizing, values, objective, rounding, copies and text output.
+// What both vectors do alike is one typed test; the int vector's saturation and rounding and the
+// double vector's fractions follow.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "orvanta/OVFloatSolution.h"
@@ -27,95 +31,191 @@ std::string Text(Vector& vector) {
     return stream.str();
 }
 
+// The objective field of either vector.
+int& Objective(OVIntSolution& vector) { return vector.m_nObjective; }
+double& Objective(OVFloatSolution& vector) { return vector.m_dObjective; }
+
+template <typename Vector>
+using ValueOf = std::remove_pointer_t<decltype(Vector::m_pValues)>;
+
+template <typename Vector>
+std::vector<ValueOf<Vector>> Values(const Vector& vector) {
+    return {vector.m_pValues, vector.m_pValues + vector.m_nNbOfValues};
+}
+
+template <typename Vector>
+constexpr bool kInteger = std::is_same<Vector, OVIntSolution>::value;
+
+template <typename Vector>
+class SolutionVector : public ::testing::Test {};
+
+struct VectorNames {
+    template <typename Vector>
+    static std::string GetName(int) {
+        return kInteger<Vector> ? "Int" : "Float";
+    }
+};
+
+using Vectors = ::testing::Types<OVFloatSolution, OVIntSolution>;
+TYPED_TEST_SUITE(SolutionVector, Vectors, VectorNames);
+
 }  // namespace
 
-TEST(SolutionVector, NewVectorsAreEmpty) {
-    OVFloatSolution f;
-    EXPECT_EQ(f.m_pValues, nullptr);
-    EXPECT_EQ(f.m_nNbOfValues, 0);
-    EXPECT_EQ(f.m_dObjective, 0.0);
-    OVIntSolution n;
-    EXPECT_EQ(n.m_pValues, nullptr);
-    EXPECT_EQ(n.m_nNbOfValues, 0);
-    EXPECT_EQ(n.m_nObjective, 0);
-    EXPECT_EQ(n.m_nStatus, 0);
+TYPED_TEST(SolutionVector, NewVectorIsEmpty) {
+    TypeParam v;
+    EXPECT_EQ(v.m_pValues, nullptr);
+    EXPECT_EQ(v.m_nNbOfValues, 0);
+    EXPECT_EQ(Objective(v), 0);
+    if constexpr (kInteger<TypeParam>) {
+        EXPECT_EQ(v.m_nStatus, 0);
+    }
 }
 
-TEST(SolutionVector, SizingClearsAndZeroCountKeepsStorage) {
-    OVIntSolution n;
-    n.m_nObjective = 5;
-    n.SetNbOfValues(4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(n.m_pValues[i], 0);
-    n.SetValue(3, 9);
-    int* before = n.m_pValues;
-    n.SetNbOfValues(4);  // new storage on every count other than 0, cleared
-    EXPECT_EQ(n.m_pValues[3], 0);
-    (void)before;
-    n.SetNbOfValues(0);
-    EXPECT_EQ(n.m_nNbOfValues, 0);
-    EXPECT_NE(n.m_pValues, nullptr);  // counted out, still allocated
-    EXPECT_EQ(n.m_nObjective, 5);
-    n.SetNbOfValues(-3);  // ignored
-    EXPECT_EQ(n.m_nNbOfValues, 0);
-
-    OVFloatSolution f;
-    f.SetNbOfValues(3);
-    f.SetValue(1, 2.5);
-    f.SetNbOfValues(4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(f.m_pValues[i], 0.0);
-    f.SetNbOfValues(-1);
-    EXPECT_EQ(f.m_nNbOfValues, 4);
+// A count other than 0 gets new storage, cleared; the count 0 keeps the storage; a negative count
+// is ignored; none of them touches the objective.
+TYPED_TEST(SolutionVector, SizingClearsAndZeroCountKeepsStorage) {
+    TypeParam v;
+    Objective(v) = 5;
+    v.SetNbOfValues(4);
+    EXPECT_EQ(Values(v), std::vector<ValueOf<TypeParam>>(4, 0));
+    v.SetValue(3, 9);
+    const auto* const first = v.m_pValues;
+    v.SetNbOfValues(4);
+    EXPECT_NE(v.m_pValues, first);
+    EXPECT_EQ(Values(v), std::vector<ValueOf<TypeParam>>(4, 0));
+    v.SetNbOfValues(-1);
+    EXPECT_EQ(v.m_nNbOfValues, 4);
+    const auto* const kept = v.m_pValues;
+    v.SetNbOfValues(0);
+    EXPECT_EQ(v.m_nNbOfValues, 0);
+    EXPECT_EQ(v.m_pValues, kept);  // counted out, still allocated
+    v.SetNbOfValues(-3);
+    EXPECT_EQ(v.m_nNbOfValues, 0);
+    EXPECT_EQ(Objective(v), 5);
 }
 
-TEST(SolutionVector, IncreaseValueAddsWithoutTouchingObjective) {
-    OVIntSolution n;
-    n.SetNbOfValues(3);
-    n.IncreaseValue(1, 2);
-    n.IncreaseValue(1, 2);
-    EXPECT_EQ(n.m_pValues[1], 4);
-    EXPECT_EQ(n.m_nObjective, 0);
-    // Saturates at the int range instead of overflowing.
-    n.SetValue(0, kIntMax - 1);
-    n.IncreaseValue(0, 5);
-    EXPECT_EQ(n.m_pValues[0], kIntMax);
-    n.SetValue(2, kIntMin + 1);
-    n.IncreaseValue(2, -5);
-    EXPECT_EQ(n.m_pValues[2], kIntMin);
-
-    OVFloatSolution f;
-    f.SetNbOfValues(2);
-    f.IncreaseValue(0, 0.5);
-    f.IncreaseValue(0, 0.25);
-    EXPECT_EQ(f.m_pValues[0], 0.75);
-    EXPECT_EQ(f.m_dObjective, 0.0);
+TYPED_TEST(SolutionVector, IncreaseValueAddsWithoutTouchingObjective) {
+    TypeParam v;
+    v.SetNbOfValues(3);
+    v.IncreaseValue(1, 2);
+    v.IncreaseValue(1, 2);
+    EXPECT_EQ(Values(v), (std::vector<ValueOf<TypeParam>>{0, 4, 0}));
+    EXPECT_EQ(Objective(v), 0);
 }
 
 // Indices outside the count are ignored (never a write outside the storage), also in a counted-out
 // vector whose storage still exists.
-TEST(SolutionVector, OutsideIndicesAreIgnored) {
-    OVIntSolution n;
-    n.SetValue(0, 1);
-    n.IncreaseValue(0, 1);
-    n.SetNbOfValues(2);
+TYPED_TEST(SolutionVector, OutsideIndicesAreIgnored) {
+    TypeParam v;
+    v.SetValue(0, 1);
+    v.IncreaseValue(0, 1);
+    v.SetNbOfValues(2);
     for (int index : {-1, 2, kIntMax}) {
-        n.SetValue(index, 7);
-        n.IncreaseValue(index, 7);
+        v.SetValue(index, 7);
+        v.IncreaseValue(index, 7);
     }
-    n.SetNbOfValues(0);
-    n.SetValue(0, 7);
-    n.SetNbOfValues(2);
-    n.CalcObjectiveFunction();
-    EXPECT_EQ(n.m_nObjective, 0);
-
-    OVFloatSolution f;
-    f.SetNbOfValues(1);
-    f.SetValue(1, 7.0);
-    f.IncreaseValue(-1, 7.0);
-    f.CalcObjectiveFunction();
-    EXPECT_EQ(f.m_dObjective, 0.0);
+    v.SetNbOfValues(0);
+    v.SetValue(0, 7);
+    v.SetNbOfValues(2);
+    v.CalcObjectiveFunction();
+    EXPECT_EQ(Objective(v), 0);
 }
 
-TEST(SolutionVector, IntObjectiveIsTheSaturatedSum) {
+TYPED_TEST(SolutionVector, AssignmentAndCopyAreIndependent) {
+    TypeParam a;
+    Fill(a, std::vector<ValueOf<TypeParam>>{1, 2});
+    a.CalcObjectiveFunction();
+    if constexpr (kInteger<TypeParam>) a.m_nStatus = 1;
+    TypeParam b;
+    b = a;
+    EXPECT_EQ(Values(b), Values(a));
+    EXPECT_EQ(Objective(b), 3);
+    if constexpr (kInteger<TypeParam>) {
+        EXPECT_EQ(b.m_nStatus, 1);
+    }
+    b.SetValue(0, 9);
+    EXPECT_EQ(a.m_pValues[0], 1);
+    TypeParam c(a);
+    c.SetValue(1, 9);
+    EXPECT_EQ(a.m_pValues[1], 2);
+
+    const auto* const storage = a.m_pValues;
+    TypeParam& self = a;
+    a = self;
+    EXPECT_EQ(a.m_pValues, storage);
+    EXPECT_EQ(Objective(a), 3);
+
+    TypeParam empty;
+    a = empty;
+    EXPECT_EQ(a.m_pValues, nullptr);
+    EXPECT_EQ(a.m_nNbOfValues, 0);
+    if constexpr (kInteger<TypeParam>) {
+        EXPECT_EQ(a.m_nStatus, 0);
+    }
+
+    // A counted-out source copies as an empty vector without storage.
+    TypeParam counted;
+    counted.SetNbOfValues(3);
+    counted.SetNbOfValues(0);
+    c = counted;
+    EXPECT_EQ(c.m_pValues, nullptr);
+    EXPECT_EQ(c.m_nNbOfValues, 0);
+}
+
+TYPED_TEST(SolutionVector, RemoveAllResetsEverything) {
+    TypeParam v;
+    Fill(v, std::vector<ValueOf<TypeParam>>{4});
+    v.CalcObjectiveFunction();
+    if constexpr (kInteger<TypeParam>) v.m_nStatus = 1;
+    v.RemoveAll();
+    EXPECT_EQ(v.m_pValues, nullptr);
+    EXPECT_EQ(v.m_nNbOfValues, 0);
+    EXPECT_EQ(Objective(v), 0);
+    if constexpr (kInteger<TypeParam>) {
+        EXPECT_EQ(v.m_nStatus, 0);
+    }
+    v.RemoveAll();
+    EXPECT_EQ(v.m_pValues, nullptr);
+}
+
+TYPED_TEST(SolutionVector, TextOutput) {
+    TypeParam v;
+    EXPECT_EQ(Text(v), "Values:\n\nObjective: 0\n");
+    Fill(v, std::vector<ValueOf<TypeParam>>{1, 0, 2});
+    v.CalcObjectiveFunction();
+    EXPECT_EQ(Text(v), "Values: 1 0 2\n\nObjective: 3\n");
+}
+
+// Each line end flushes: a stream whose buffer counts syncs sees one flush per line.
+TYPED_TEST(SolutionVector, EveryLineEndFlushes) {
+    struct CountingBuffer : std::stringbuf {
+        int syncs = 0;
+        int sync() override {
+            ++syncs;
+            return std::stringbuf::sync();
+        }
+    };
+    CountingBuffer buffer;
+    std::iostream stream(&buffer);
+    TypeParam v;
+    Fill(v, std::vector<ValueOf<TypeParam>>{1});
+    v.WriteOutput(stream);
+    EXPECT_EQ(buffer.syncs, 3);
+    EXPECT_EQ(buffer.str(), "Values: 1\n\nObjective: 0\n");
+}
+
+// The int vector saturates at the int range instead of overflowing.
+TEST(SolutionValues, IntIncreaseValueSaturates) {
+    OVIntSolution n;
+    n.SetNbOfValues(2);
+    n.SetValue(0, kIntMax - 1);
+    n.IncreaseValue(0, 5);
+    n.SetValue(1, kIntMin + 1);
+    n.IncreaseValue(1, -5);
+    EXPECT_EQ(Values(n), (std::vector<int>{kIntMax, kIntMin}));
+}
+
+TEST(SolutionValues, IntObjectiveIsTheSaturatedSum) {
     struct Case {
         std::vector<int> values;
         int objective;
@@ -137,17 +237,25 @@ TEST(SolutionVector, IntObjectiveIsTheSaturatedSum) {
     }
 }
 
-TEST(SolutionVector, FloatObjectiveIsTheSum) {
+// Fractions add up exactly where the doubles hold them; the stream's own formatting applies.
+TEST(SolutionValues, FloatFractionsInTheObjectiveAndTheText) {
     OVFloatSolution f;
-    Fill(f, std::vector<double>{0.5, 0.25});
+    Fill(f, std::vector<double>{0.5, 1.0, 0.0});
+    f.IncreaseValue(2, 0.25);
     f.CalcObjectiveFunction();
-    EXPECT_EQ(f.m_dObjective, 0.75);
+    EXPECT_EQ(f.m_dObjective, 1.75);
+    EXPECT_EQ(Text(f), "Values: 0.5 1 0.25\n\nObjective: 1.75\n");
+    std::stringstream fixed;
+    fixed.setf(std::ios::fixed);
+    fixed.precision(2);
+    f.WriteOutput(fixed);
+    EXPECT_EQ(fixed.str(), "Values: 0.50 1.00 0.25\n\nObjective: 1.75\n");
     f.SetNbOfValues(0);
     f.CalcObjectiveFunction();
     EXPECT_EQ(f.m_dObjective, 0.0);
 }
 
-TEST(SolutionVector, RoundingTakesTheClampedFloor) {
+TEST(SolutionValues, RoundingTakesTheClampedFloor) {
     OVFloatSolution source;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -166,7 +274,7 @@ TEST(SolutionVector, RoundingTakesTheClampedFloor) {
     EXPECT_EQ(n.m_nObjective, 2);
 }
 
-TEST(SolutionVector, RoundingAnEmptySourceChangesNothing) {
+TEST(SolutionValues, RoundingAnEmptySourceChangesNothing) {
     OVIntSolution n;
     Fill(n, std::vector<int>{5, 6});
     n.CalcObjectiveFunction();
@@ -182,106 +290,3 @@ TEST(SolutionVector, RoundingAnEmptySourceChangesNothing) {
     EXPECT_EQ(n.m_nStatus, 2);
 }
 
-TEST(SolutionVector, AssignmentAndCopyAreIndependent) {
-    OVIntSolution a;
-    Fill(a, std::vector<int>{1, 2});
-    a.CalcObjectiveFunction();
-    a.m_nStatus = 1;
-    OVIntSolution b;
-    b = a;
-    EXPECT_EQ(b.m_nNbOfValues, 2);
-    EXPECT_EQ(b.m_nObjective, 3);
-    EXPECT_EQ(b.m_nStatus, 1);
-    b.SetValue(0, 9);
-    EXPECT_EQ(a.m_pValues[0], 1);
-    OVIntSolution c(a);
-    c.SetValue(1, 9);
-    EXPECT_EQ(a.m_pValues[1], 2);
-
-    int* storage = a.m_pValues;
-    OVIntSolution& self = a;
-    a = self;
-    EXPECT_EQ(a.m_pValues, storage);
-    EXPECT_EQ(a.m_nObjective, 3);
-
-    OVIntSolution empty;
-    a = empty;
-    EXPECT_EQ(a.m_pValues, nullptr);
-    EXPECT_EQ(a.m_nNbOfValues, 0);
-    EXPECT_EQ(a.m_nStatus, 0);
-
-    OVFloatSolution f;
-    Fill(f, std::vector<double>{0.5});
-    f.CalcObjectiveFunction();
-    OVFloatSolution g(f);
-    g.SetValue(0, 1.5);
-    EXPECT_EQ(f.m_pValues[0], 0.5);
-    OVFloatSolution counted;
-    counted.SetNbOfValues(3);
-    counted.SetNbOfValues(0);
-    g = counted;  // a counted-out source copies as an empty vector without storage
-    EXPECT_EQ(g.m_pValues, nullptr);
-    EXPECT_EQ(g.m_nNbOfValues, 0);
-}
-
-TEST(SolutionVector, RemoveAllResetsEverything) {
-    OVIntSolution n;
-    Fill(n, std::vector<int>{4});
-    n.CalcObjectiveFunction();
-    n.m_nStatus = 1;
-    n.RemoveAll();
-    EXPECT_EQ(n.m_pValues, nullptr);
-    EXPECT_EQ(n.m_nNbOfValues, 0);
-    EXPECT_EQ(n.m_nObjective, 0);
-    EXPECT_EQ(n.m_nStatus, 0);
-    n.RemoveAll();
-
-    OVFloatSolution f;
-    Fill(f, std::vector<double>{4.5});
-    f.CalcObjectiveFunction();
-    f.RemoveAll();
-    EXPECT_EQ(f.m_pValues, nullptr);
-    EXPECT_EQ(f.m_dObjective, 0.0);
-}
-
-TEST(SolutionVector, TextOutput) {
-    OVIntSolution n;
-    Fill(n, std::vector<int>{1, 0, 2});
-    n.CalcObjectiveFunction();
-    EXPECT_EQ(Text(n), "Values: 1 0 2\n\nObjective: 3\n");
-
-    OVFloatSolution f;
-    Fill(f, std::vector<double>{0.5, 1.0, 0.0});
-    f.CalcObjectiveFunction();
-    EXPECT_EQ(Text(f), "Values: 0.5 1 0\n\nObjective: 1.5\n");
-
-    OVFloatSolution emptyFloat;
-    EXPECT_EQ(Text(emptyFloat), "Values:\n\nObjective: 0\n");
-    OVIntSolution emptyInt;
-    EXPECT_EQ(Text(emptyInt), "Values:\n\nObjective: 0\n");
-
-    // The stream's own formatting applies.
-    std::stringstream fixed;
-    fixed.setf(std::ios::fixed);
-    fixed.precision(2);
-    f.WriteOutput(fixed);
-    EXPECT_EQ(fixed.str(), "Values: 0.50 1.00 0.00\n\nObjective: 1.50\n");
-}
-
-// Each line end flushes: a stream whose buffer counts syncs sees one flush per line.
-TEST(SolutionVector, EveryLineEndFlushes) {
-    struct CountingBuffer : std::stringbuf {
-        int syncs = 0;
-        int sync() override {
-            ++syncs;
-            return std::stringbuf::sync();
-        }
-    };
-    CountingBuffer buffer;
-    std::iostream stream(&buffer);
-    OVIntSolution n;
-    Fill(n, std::vector<int>{1});
-    n.WriteOutput(stream);
-    EXPECT_EQ(buffer.syncs, 3);
-    EXPECT_EQ(buffer.str(), "Values: 1\n\nObjective: 0\n");
-}

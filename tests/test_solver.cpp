@@ -5,11 +5,14 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "CaptureOutput.h"
+#include "CaseNames.h"
+#include "ConcurrentSolves.h"
 #include "TestModels.h"
 #include "orvanta/OVFloatSolution.h"
 #include "orvanta/OVIntSolution.h"
@@ -26,15 +29,18 @@ struct FloatRun {
     int returned;
     std::string out, err;
 };
-FloatRun SolveFloat(OVMathModel& model, OVFloatSolution& solution) {
+template <typename Vector>
+FloatRun Solve(OVMathModel& model, Vector& solution,
+               int (Orvanta::*calc)(OVMathModel&, Vector&)) {
     CaptureOutput capture;
-    const int returned = Orvanta().CalcFloatSolution(model, solution);
+    const int returned = (Orvanta().*calc)(model, solution);
     return {returned, capture.Stdout(), capture.Stderr()};
 }
+FloatRun SolveFloat(OVMathModel& model, OVFloatSolution& solution) {
+    return Solve(model, solution, &Orvanta::CalcFloatSolution);
+}
 FloatRun SolveInt(OVMathModel& model, OVIntSolution& solution) {
-    CaptureOutput capture;
-    const int returned = Orvanta().CalcIntSolution(model, solution);
-    return {returned, capture.Stdout(), capture.Stderr()};
+    return Solve(model, solution, &Orvanta::CalcIntSolution);
 }
 
 struct SmallCase {
@@ -63,13 +69,19 @@ double Sum(const std::vector<double>& values) {
     return sum;
 }
 
+// GoogleTest names a failing case by this instead of the case's raw bytes.
+void PrintTo(const SmallCase& c, std::ostream* out) { *out << c.name; }
+
+class SolverSmallModels : public ::testing::TestWithParam<SmallCase> {};
+
 }  // namespace
 
-TEST(SolverSmallModels, ContinuousOptimaAreExact) {
-    for (const SmallCase& c : kSmallCases) {
-        SCOPED_TRACE(c.name);
-        OVMathModel model;
-        Fill(model, c.rows, c.rightParts);
+// The continuous optimum is exact; the integer one is proven, feasible and of the optimal value.
+TEST_P(SolverSmallModels, BothVariants) {
+    const SmallCase& c = GetParam();
+    OVMathModel model;
+    Fill(model, c.rows, c.rightParts);
+    {
         OVFloatSolution solution;
         const FloatRun run = SolveFloat(model, solution);
         EXPECT_EQ(run.returned, 0);
@@ -87,13 +99,7 @@ TEST(SolverSmallModels, ContinuousOptimaAreExact) {
         }
         EXPECT_NEAR(solution.m_dObjective, Sum(c.floatValues), 1e-9);
     }
-}
-
-TEST(SolverSmallModels, IntegerOptimaAreProvenAndFeasible) {
-    for (const SmallCase& c : kSmallCases) {
-        SCOPED_TRACE(c.name);
-        OVMathModel model;
-        Fill(model, c.rows, c.rightParts);
+    {
         OVIntSolution solution;
         const FloatRun run = SolveInt(model, solution);
         EXPECT_EQ(run.returned, 0);
@@ -113,6 +119,9 @@ TEST(SolverSmallModels, IntegerOptimaAreProvenAndFeasible) {
         for (int j = 0; j < solution.m_nNbOfValues; ++j) EXPECT_GE(solution.m_pValues[j], 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SolverSmallModels, ::testing::ValuesIn(kSmallCases),
+                         CaseName<SmallCase>);
 
 // The test model's optimum follows from its rule: rows 0 and 1 hold columns 0 and 1 with right parts
 // 10 and 11, row j >= 2 bounds column j by j + 10 on its own when j mod 4 is 2 or 3, and the other
@@ -208,60 +217,20 @@ TEST(SolverFacade, OutAndAssignmentDoNothing) {
     EXPECT_EQ(a.out(), 0);
 }
 
-namespace {
-
-struct Outcome {
-    std::vector<double> floats;
-    std::vector<int> ints;
-    int status;
-};
-
-Outcome SolveBoth(OVMathModel& model) {
-    Orvanta solver;
-    OVFloatSolution floats;
-    OVIntSolution ints;
-    solver.CalcFloatSolution(model, floats);
-    solver.CalcIntSolution(model, ints);
-    return {std::vector<double>(floats.m_pValues, floats.m_pValues + floats.m_nNbOfValues),
-            std::vector<int>(ints.m_pValues, ints.m_pValues + ints.m_nNbOfValues), ints.m_nStatus};
-}
-
-}  // namespace
-
 // The engines keep process-wide state in places; calls from several threads at once must neither
 // disturb each other nor print, and must give exactly what the same calls give one after another.
 TEST(SolverConcurrency, ParallelSolvesEqualSequentialOnes) {
     constexpr int kThreads = 8;
-    std::vector<OVMathModel> models(kThreads);
+    std::vector<std::vector<OVMathModel>> models(kThreads);
     for (int t = 0; t < kThreads; ++t) {
+        std::vector<OVMathModel>& mine = models[static_cast<size_t>(t)];
+        mine.resize(1);
         if (t == 0)
-            models[0].SetTestData();
+            mine[0].SetTestData();
         else
-            FillRandom(models[static_cast<size_t>(t)], 30 + 5 * t, 40 + 3 * t, 0.1 + 0.05 * t,
-                       static_cast<unsigned>(t));
+            FillRandom(mine[0], 30 + 5 * t, 40 + 3 * t, 0.1 + 0.05 * t, static_cast<unsigned>(t));
     }
-    std::vector<Outcome> sequential;
-    for (OVMathModel& model : models) sequential.push_back(SolveBoth(model));
-
-    std::vector<Outcome> parallel(kThreads);
     CaptureOutput capture;
-    {
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back([&, t] {
-                parallel[static_cast<size_t>(t)] = SolveBoth(models[static_cast<size_t>(t)]);
-            });
-        for (std::thread& thread : threads) thread.join();
-    }
+    EXPECT_EQ(concurrent_solves::MismatchesOfConcurrentSolves(models, 1), 0);
     EXPECT_EQ(capture.Stdout() + capture.Stderr(), "");
-    for (int t = 0; t < kThreads; ++t) {
-        SCOPED_TRACE(t);
-        const Outcome& a = sequential[static_cast<size_t>(t)];
-        const Outcome& b = parallel[static_cast<size_t>(t)];
-        EXPECT_FALSE(a.floats.empty());
-        EXPECT_EQ(a.floats, b.floats);
-        EXPECT_EQ(a.ints, b.ints);
-        EXPECT_EQ(a.status, 1);
-        EXPECT_EQ(b.status, 1);
-    }
 }

@@ -1,7 +1,5 @@
 // What only the Windows build shows: the LP text file's Windows form, and exceptions that cross the
-// boundary between orvanta.dll and its host. Elsewhere this file compiles to nothing.
-#ifdef _WIN32
-
+// boundary between orvanta.dll and its host.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -65,6 +63,21 @@ bool CannotReserve(std::size_t bytes) {
     return false;
 }
 
+// Sizes a vector of two values to INT_MAX values inside the DLL: true when that throws
+// std::bad_alloc and the vector still holds its two values.
+template <typename Vector, typename Value>
+bool FailsAndKeepsTheVector(Value kept) {
+    Vector solution;
+    solution.SetNbOfValues(2);
+    solution.SetValue(1, kept);
+    try {
+        solution.SetNbOfValues(INT_MAX);
+    } catch (const std::bad_alloc&) {
+        return solution.m_nNbOfValues == 2 && solution.m_pValues[1] == kept;
+    }
+    return false;
+}
+
 // std::bad_alloc raised by an allocation inside the DLL (with its own copy of the C++ runtime) must
 // unwind out of the DLL and be caught by the host as std::bad_alloc, not end the process through
 // std::terminate, and the vector must keep what it held. tests/windows runs this test with the
@@ -78,29 +91,9 @@ TEST(WindowsDllBoundary, AllocationFailureInsideTheDllReachesTheHost) {
     const std::size_t most = static_cast<std::size_t>(INT_MAX);
     const Case cases[] = {
         {"OVFloatSolution::SetNbOfValues(INT_MAX)", sizeof(double) * most,
-         [] {
-             OVFloatSolution solution;
-             solution.SetNbOfValues(2);
-             solution.SetValue(1, 1.5);
-             try {
-                 solution.SetNbOfValues(INT_MAX);
-             } catch (const std::bad_alloc&) {
-                 return solution.m_nNbOfValues == 2 && solution.m_pValues[1] == 1.5;
-             }
-             return false;
-         }},
+         [] { return FailsAndKeepsTheVector<OVFloatSolution>(1.5); }},
         {"OVIntSolution::SetNbOfValues(INT_MAX)", sizeof(int) * most,
-         [] {
-             OVIntSolution solution;
-             solution.SetNbOfValues(2);
-             solution.SetValue(1, 7);
-             try {
-                 solution.SetNbOfValues(INT_MAX);
-             } catch (const std::bad_alloc&) {
-                 return solution.m_nNbOfValues == 2 && solution.m_pValues[1] == 7;
-             }
-             return false;
-         }},
+         [] { return FailsAndKeepsTheVector<OVIntSolution>(7); }},
     };
     for (const Case& c : cases) {
         if (!CannotReserve(c.bytes)) GTEST_SKIP() << "the address space holds " << c.bytes;
@@ -112,5 +105,3 @@ TEST(WindowsDllBoundary, AllocationFailureInsideTheDllReachesTheHost) {
 }
 
 }  // namespace
-
-#endif

@@ -3,7 +3,7 @@
 # for x86_64-w64-mingw32, from Debian's own source packages, into a cache folder outside the clone:
 #   ${ORVANTA_MINGW_CACHE:-/var/cache/orvanta/mingw-coin}/{include,lib,lib/pkgconfig}
 # A complete cache (marked by its .complete file) is reused as it is; delete the folder to rebuild.
-# Usage: tools/build-coin-mingw.sh            (needs root or sudo for apt-get the first time)
+# Usage: tools/build-coin-mingw.sh   (the Debian packages it needs must be installable: root or sudo)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,26 +19,20 @@ if [ -f "$STAMP" ]; then
   exit 0
 fi
 
-if [ "$(id -u)" -eq 0 ]; then
-  SUDO=()
-elif command -v sudo >/dev/null 2>&1; then
-  SUDO=(sudo)
-else
-  SUDO=(no_root)
-fi
-no_root() { echo "build-coin-mingw: adding a deb-src entry needs root: $*" >&2; return 1; }
-
 say() { echo "build-coin-mingw: $*"; }
 
-# apt-get source needs deb-src entries; derive them from the Debian deb entries that apt already uses.
-ensure_deb_src() {
-  if apt-cache showsrc coinutils 2>/dev/null | grep -q '^Package: coinutils'; then
-    return
-  fi
-  local list=/etc/apt/sources.list.d/orvanta-deb-src.sources
-  say "adding deb-src entries in $list"
-  local text=""
-  local f
+# apt-get source needs deb-src entries. They go into an apt setup of this script's own beside the
+# cache (source list, package lists, apt cache), derived from the Debian deb entries the system uses;
+# the system's apt sources and lists are only read, never changed.
+APT_DIR=$PREFIX-apt
+APT_OPTS=(-o "Dir::Etc::SourceList=$APT_DIR/sources.list" -o "Dir::Etc::SourceParts=$APT_DIR/sources.list.d"
+          -o "Dir::State::Lists=$APT_DIR/lists" -o "Dir::Cache=$APT_DIR/cache")
+private_deb_src() {
+  mkdir -p "$APT_DIR/sources.list.d" "$APT_DIR/lists/partial" "$APT_DIR/cache"
+  # apt downloads as its own user where it has one.
+  if id _apt >/dev/null 2>&1; then chown _apt "$APT_DIR/lists/partial"; fi
+  : >"$APT_DIR/sources.list"
+  local text="" f
   for f in /etc/apt/sources.list.d/*.sources; do
     [ -e "$f" ] || continue
     # deb822 stanzas: keep the Debian ones, with "deb-src" as their type.
@@ -48,22 +42,17 @@ ensure_deb_src() {
     text+=$'\n'
   done
   if [ -f /etc/apt/sources.list ]; then
-    # One-line entries become deb822 stanzas too, so one file holds them all.
-    text+=$(awk '$1 == "deb" && /debian/ {
-                   i = 2; opts = "";
-                   if ($2 ~ /^\[/) { while ($i !~ /\]$/) { opts = opts " " $i; i++ } opts = opts " " $i; i++ }
-                   signed = ""; if (match(opts, /signed-by=[^] ]*/)) signed = substr(opts, RSTART + 10, RLENGTH - 10)
-                   comps = ""; for (k = i + 2; k <= NF; k++) comps = comps (comps == "" ? "" : " ") $k
-                   printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n", $i, $(i + 1), comps
-                   if (signed != "") printf "Signed-By: %s\n", signed
-                   printf "\n" }' /etc/apt/sources.list)
+    # One-line entries keep their form, as deb-src.
+    awk '$1 == "deb" && /debian/ { $1 = "deb-src"; print }' /etc/apt/sources.list >"$APT_DIR/sources.list"
   fi
-  if ! grep -q 'Types: deb-src' <<<"$text"; then
+  printf '%s\n' "$text" >"$APT_DIR/sources.list.d/debian-src.sources"
+  if ! grep -q 'Types: deb-src' "$APT_DIR/sources.list.d/debian-src.sources" \
+     && ! grep -q '^deb-src' "$APT_DIR/sources.list"; then
     echo "build-coin-mingw: no Debian deb entry found to derive a deb-src entry from" >&2
     exit 1
   fi
-  printf '%s\n' "$text" | "${SUDO[@]}" tee "$list" >/dev/null
-  "${SUDO[@]}" apt-get update -qq
+  say "reading the Debian source index into $APT_DIR"
+  apt-get "${APT_OPTS[@]}" update -qq
 }
 
 # One build at a time per cache; a second caller waits and then finds the cache complete.
@@ -87,11 +76,11 @@ fi
 mkdir -p "$PREFIX"
 touch "$PREFIX/.orvanta-mingw-cache"
 
-"$ROOT/tools/install-deps.sh" build test windows
+[ -n "${ORVANTA_DEPS_READY:-}" ] || "$ROOT/tools/install-deps.sh" build test windows
 for tool in "$HOST-gcc-posix" "$HOST-g++-posix" make pkg-config cmake; do
   command -v "$tool" >/dev/null || { echo "build-coin-mingw: $tool is missing" >&2; exit 1; }
 done
-ensure_deb_src
+private_deb_src
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/orvanta-mingw-coin.XXXXXX")
 trap 'status=$?; if [ $status -eq 0 ]; then rm -rf "$WORK"; else echo "build-coin-mingw: failed; sources and logs kept in $WORK" >&2; fi' EXIT
@@ -99,7 +88,7 @@ trap 'status=$?; if [ $status -eq 0 ]; then rm -rf "$WORK"; else echo "build-coi
 chmod 755 "$WORK"
 cd "$WORK"
 say "fetching ${SOURCES[*]}"
-apt-get source -qq "${SOURCES[@]}" >source.log 2>&1 || { cat source.log >&2; exit 1; }
+apt-get "${APT_OPTS[@]}" source -qq "${SOURCES[@]}" >source.log 2>&1 || { cat source.log >&2; exit 1; }
 
 # The engine's pkg-config files for this host live in the cache only; the build machine's own COIN
 # .pc files (for Linux) must never be seen.

@@ -14,7 +14,7 @@ case "$seconds" in
   ''|*[!0-9]*) echo "usage: tools/fuzz-reader.sh [SECONDS]" >&2; exit 2 ;;
 esac
 
-tools/install-deps.sh fuzz
+[ -n "${ORVANTA_DEPS_READY:-}" ] || tools/install-deps.sh fuzz
 
 build=build-fuzz
 mkdir -p "$build/corpus" "$build/artifacts"

@@ -9,8 +9,8 @@ BUILD=${ORVANTA_WINDOWS_BUILD:-build-windows}
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 export ORVANTA_MINGW_CACHE=${ORVANTA_MINGW_CACHE:-/var/cache/orvanta/mingw-coin}
 
-tools/install-deps.sh build test windows
-tools/build-coin-mingw.sh
+[ -n "${ORVANTA_DEPS_READY:-}" ] || tools/install-deps.sh build test windows
+ORVANTA_DEPS_READY=1 tools/build-coin-mingw.sh
 
 # Wine's own diagnostics (fixme: lines) would bury the test output; its prefix lives outside the
 # clone so that it is made once per machine, not once per build folder.

@@ -13,7 +13,7 @@ threads=${2:-8}
 build=${BUILD:-build-tsan}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-tools/install-deps.sh build test
+[ -n "${ORVANTA_DEPS_READY:-}" ] || tools/install-deps.sh build test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_SANITIZE=thread \
   -DORVANTA_BUILD_APP=OFF >/dev/null
 cmake --build "$build" -j"$jobs" --target orvanta_stress orvanta_tests

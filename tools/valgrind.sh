@@ -18,9 +18,9 @@ cd "$(dirname "$0")/.."
 build=${BUILD:-build-valgrind}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-tools/install-deps.sh build test valgrind
+[ -n "${ORVANTA_DEPS_READY:-}" ] || tools/install-deps.sh build test valgrind
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$jobs" --target orvanta_tests orvanta_fault_tests
+cmake --build "$build" -j"$jobs" --target orvanta_tests orvanta_app_tests orvanta_fault_tests
 
 # Absolute: the tests change their working directory, and children write their logs there too.
 logs="$(cd "$build" && pwd)/valgrind-logs"
@@ -31,10 +31,14 @@ memcheck=(valgrind --tool=memcheck --leak-check=full --errors-for-leak-kinds=def
 
 status=0
 echo "== orvanta_tests under memcheck"
+"${memcheck[@]}" --log-file="$logs/tests.%p.log" "$build/tests/orvanta_tests" || status=1
+
+echo "== orvanta_app_tests under memcheck"
 # The host program's tests start orvanta-solve through /bin/sh: traced too, each process with a
 # log of its own, so that no report mixes into the output the tests compare.
-"${memcheck[@]}" --trace-children=yes --log-file="$logs/tests.%p.log" \
-  "$build/tests/orvanta_tests" --gtest_filter='-Readme.*:AppBatch.GnuParallel*:AppLimits.*' || status=1
+"${memcheck[@]}" --trace-children=yes --log-file="$logs/app.%p.log" \
+  "$build/tests/orvanta_app_tests" --gtest_filter='-Readme.*:AppBatch.GnuParallel*:AppLimits.*' \
+  || status=1
 
 echo "== orvanta_fault_tests under memcheck"
 # This binary replaces operator new and delete with its failing allocator; by default memcheck

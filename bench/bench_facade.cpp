@@ -1,0 +1,137 @@
+// The integer facade as a host uses it: time, objective and status of CalcIntSolution per instance,
+// and the scaling of K host threads each solving its own copy of one model against the same K
+// solves one after the other.
+//
+//   bench_facade speed [--runs N] NAME...      NAME: test-model or FAMILY-SIZE@SEED
+//   bench_facade scaling [--threads K] NAME... (sensor, dense, setpack)
+//
+// The program links the library by its soname, so one binary measures two builds side by side:
+// LD_LIBRARY_PATH=OLD/build bench_facade ... against LD_LIBRARY_PATH=NEW/build bench_facade ...
+// (bench/RESULTS.md has the commands and figures).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Instances.h"
+#include "orvanta/Orvanta.h"
+
+namespace {
+
+double Now() {
+    using Clock = std::chrono::steady_clock;
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+// test-model, or FAMILY-SIZE@SEED for the bench's generators.
+bool Fill(const std::string& name, OVMathModel& model) {
+    if (name == "test-model") {
+        model.SetTestData();
+        return true;
+    }
+    const size_t dash = name.find('-');
+    const size_t at = name.find('@');
+    if (dash == std::string::npos || at == std::string::npos || at < dash) return false;
+    const std::string family = name.substr(0, dash);
+    const int size = std::atoi(name.substr(dash + 1, at - dash - 1).c_str());
+    const auto seed = static_cast<std::uint64_t>(std::strtoull(name.c_str() + at + 1, nullptr, 10));
+    if (size < 1 || size > 5000) return false;
+    if (family == "sensor") bench::MakeSensorNetwork(model, size, size, seed);
+    else if (family == "dense") bench::MakeDense(model, size, size, 0.5, 1, 100, seed);
+    else if (family == "setpack") bench::MakeSetPacking(model, size, size, 5, 1, 3, seed);
+    else return false;
+    return true;
+}
+
+struct Run {
+    double seconds = 0;
+    int objective = 0;
+    int status = 0;
+    std::vector<int> values;
+};
+
+Run Solve(OVMathModel& model) {
+    Orvanta solver;
+    OVIntSolution solution;
+    const double start = Now();
+    solver.CalcIntSolution(model, solution);
+    Run run;
+    run.seconds = Now() - start;
+    run.objective = solution.m_nObjective;
+    run.status = solution.m_nStatus;
+    run.values.assign(solution.m_pValues, solution.m_pValues + solution.m_nNbOfValues);
+    return run;
+}
+
+int Speed(const std::vector<std::string>& names, int runs) {
+    for (const std::string& name : names) {
+        OVMathModel model;
+        if (!Fill(name, model)) {
+            std::fprintf(stderr, "unknown instance %s\n", name.c_str());
+            return 2;
+        }
+        std::printf("%-22s", name.c_str());
+        for (int r = 0; r < runs; ++r) {
+            const Run run = Solve(model);
+            std::printf(" %8.3fs obj %d st %d", run.seconds, run.objective, run.status);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int Scaling(const std::vector<std::string>& names, int threads) {
+    for (const std::string& name : names) {
+        std::vector<OVMathModel> models(static_cast<size_t>(threads));
+        for (OVMathModel& model : models)
+            if (!Fill(name, model)) return 2;
+        std::vector<Run> sequential(models.size()), concurrent(models.size());
+        double start = Now();
+        for (size_t k = 0; k < models.size(); ++k) sequential[k] = Solve(models[k]);
+        const double oneAfterOther = Now() - start;
+        start = Now();
+        std::vector<std::thread> pool;
+        for (size_t k = 0; k < models.size(); ++k)
+            pool.emplace_back([&, k] { concurrent[k] = Solve(models[k]); });
+        for (std::thread& t : pool) t.join();
+        const double atOnce = Now() - start;
+        bool same = true;
+        for (size_t k = 0; k < models.size(); ++k)
+            same = same && concurrent[k].values == sequential[k].values &&
+                   concurrent[k].status == sequential[k].status;
+        std::printf("%-22s K=%d sequential %.3fs concurrent %.3fs speedup %.2f "
+                    "(concurrent / (sequential/K) = %.2f) objective %d results %s\n",
+                    name.c_str(), threads, oneAfterOther, atOnce, oneAfterOther / atOnce,
+                    atOnce / (oneAfterOther / threads), sequential[0].objective,
+                    same ? "identical" : "DIFFERENT");
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_facade speed|scaling [--runs N] [--threads K] NAME...\n");
+        return 2;
+    }
+    const std::string mode = argv[1];
+    int runs = 1;
+    int threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<std::string> names;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
+        else if (arg == "--threads" && i + 1 < argc) threads = std::atoi(argv[++i]);
+        else names.push_back(arg);
+    }
+    if (mode == "speed") return Speed(names, std::max(1, runs));
+    if (mode == "scaling") return Scaling(names, std::max(1, threads));
+    std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+    return 2;
+}

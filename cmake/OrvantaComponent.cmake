@@ -1,0 +1,24 @@
+# The warnings every target of the project is built with.
+function(orvanta_warnings target)
+  target_compile_options(${target} PRIVATE
+    $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic>
+    $<$<CXX_COMPILER_ID:MSVC>:/W4>)
+endfunction()
+
+# One component of the library: an object library for one folder (model, export, solver), built as
+# part of the shared library orvanta, which links them all. It sees the public headers and its own
+# folder; anything else it needs (the engine) it links itself, privately. A test or a benchmark of a
+# component's private code links the component instead of reaching into its folder.
+function(orvanta_component name)
+  add_library(${name} OBJECT ${ARGN})
+  target_compile_features(${name} PUBLIC cxx_std_17)
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+    $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>)
+  target_compile_definitions(${name} PRIVATE ORVANTA_BUILDING)
+  set_target_properties(${name} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  orvanta_warnings(${name})
+endfunction()

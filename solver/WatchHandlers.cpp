@@ -1,0 +1,72 @@
+#include "WatchHandlers.h"
+
+#include <CbcModel.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace orvanta_solver {
+
+namespace {
+
+// The objective is a sum of whole numbers, so a bound may be floored after an allowance for the
+// rounding of the engine's sums: relative, but below half a unit even near 2^31.
+constexpr double kRelativeAllowance = 1e-9;
+constexpr double kMostAllowance = 0.25;
+
+}  // namespace
+
+double WholeBound(double engineBound, double rootBound) {
+    if (!std::isfinite(engineBound)) return rootBound;
+    const double allowance =
+        std::min(kMostAllowance, kRelativeAllowance * std::max(1.0, std::fabs(engineBound)));
+    return std::min(rootBound, std::floor(engineBound + allowance));
+}
+
+ClpWatchHandler::ClpWatchHandler(SolveWatch& watch, bool callsHost)
+    : m_watch(&watch), m_callsHost(callsHost) {}
+
+int ClpWatchHandler::event(Event whichEvent) {
+    if (whichEvent != endOfIteration) return -1;
+    if (!m_callsHost) return m_watch->TimeIsUp() ? 0 : -1;
+    Standing standing;
+    standing.bound = std::numeric_limits<double>::infinity();
+    return m_watch->ShouldStop(standing, false) ? 0 : -1;
+}
+
+ClpEventHandler* ClpWatchHandler::clone() const { return new ClpWatchHandler(*this); }
+
+CbcWatchHandler::CbcWatchHandler(SolveWatch& watch, double rootBound)
+    : m_watch(&watch), m_rootBound(rootBound) {}
+
+Standing CbcWatchHandler::Now() const {
+    Standing standing;
+    standing.bound = m_rootBound;
+    if (model_ == nullptr) return standing;
+    standing.hasSolution = model_->bestSolution() != nullptr;
+    if (standing.hasSolution) standing.objective = model_->getObjValue();
+    standing.bound = WholeBound(model_->getBestPossibleObjValue(), m_rootBound);
+    if (standing.hasSolution) standing.bound = std::max(standing.bound, standing.objective);
+    standing.nodes = model_->getNodeCount();
+    return standing;
+}
+
+CbcEventHandler::CbcAction CbcWatchHandler::event(CbcEvent whichEvent) {
+    switch (whichEvent) {
+        case node:
+        case treeStatus:
+        case solution:
+        case heuristicSolution:
+        case afterHeuristic:
+        case heuristicPass:
+            break;
+        default:
+            return noAction;
+    }
+    return m_watch->ShouldStop(Now(), true) ? stop : noAction;
+}
+
+CbcEventHandler* CbcWatchHandler::clone() const { return new CbcWatchHandler(*this); }
+
+}  // namespace orvanta_solver

@@ -1,0 +1,49 @@
+// The engines' event handlers that put a SolveWatch in charge: each asks the watch at the engine's
+// events whether to stop, and answers the engine's "stop" when it says so. The engines clone their
+// handlers; every clone asks the same watch.
+#ifndef ORVANTA_SOLVER_WATCHHANDLERS_H
+#define ORVANTA_SOLVER_WATCHHANDLERS_H
+
+#include <CbcEventHandler.hpp>
+#include <ClpEventHandler.hpp>
+
+#include "SolveWatch.h"
+
+namespace orvanta_solver {
+
+// For CLP's simplex iterations: the time limit and a stop asked for earlier; with callsHost also
+// the callback (told of no solution until the simplex ends). The node LPs of the integer search
+// leave the callback to the search's own handler.
+class ClpWatchHandler : public ClpEventHandler {
+public:
+    ClpWatchHandler(SolveWatch& watch, bool callsHost);
+    int event(Event whichEvent) override;
+    ClpEventHandler* clone() const override;
+
+private:
+    SolveWatch* m_watch;
+    bool m_callsHost;
+};
+
+// For CBC's search: at every node, solution and heuristic pass, the best solution and bound are
+// handed to the watch, which applies the limits, the gap and the callback. rootBound is a whole
+// number that bounds every solution, so the bound told is never above it.
+class CbcWatchHandler : public CbcEventHandler {
+public:
+    CbcWatchHandler(SolveWatch& watch, double rootBound);
+    CbcAction event(CbcEvent whichEvent) override;
+    CbcEventHandler* clone() const override;
+    Standing Now() const;
+
+private:
+    SolveWatch* m_watch;
+    double m_rootBound;
+};
+
+// A bound of the integer search from CBC's best possible objective: whole, and never above
+// rootBound.
+double WholeBound(double engineBound, double rootBound);
+
+}  // namespace orvanta_solver
+
+#endif
