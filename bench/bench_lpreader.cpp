@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Instances.h"
-#include "LpTextReader.h"
+#include "orvanta/OVLpText.h"
 #include "orvanta/OVMathModel.h"
 
 namespace {
@@ -78,10 +78,10 @@ struct FileCloser {
 
 void BM_ReadFile(benchmark::State& state) {
     Subject& subject = TheSubject();
-    orvanta_app::LpTextReader reader;
+    OVLpTextResult result;
     for (auto _ : state) {
         OVMathModel model;
-        if (!reader.ReadFile(subject.File(), model)) state.SkipWithError(reader.ErrorLine(subject.File()).c_str());
+        if (OVReadLpText(subject.File().c_str(), model, result) != 1) state.SkipWithError(result.m_sMessage);
         benchmark::DoNotOptimize(model.m_ppMatrix);
     }
     state.SetBytesProcessed(state.iterations() * subject.Bytes());

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "Job.h"
 #include "ScopedWorkDir.h"
 #include "TestFiles.h"
+#include "TestModels.h"
 #include "orvanta/OVMathModel.h"
 
 namespace {
@@ -94,8 +97,8 @@ TEST(AppDemo, SolvesTheTestModelAndWritesItsFile) {
     EXPECT_EQ("Objective: 255271", lines[5]);
     EXPECT_EQ("Integer status: 1 (proven optimal)", lines[6]);
     EXPECT_EQ('\n', run.out.back());
-    // The continuous values are printed with 6 significant digits.
-    ExpectTestModelOptimum(Values(lines[0]), 1e-3);
+    // The continuous values are printed in full precision.
+    ExpectTestModelOptimum(Values(lines[0]), 1e-9);
     ExpectTestModelOptimum(Values(lines[3]), 0.0);
 
     const fs::path file = fs::path("output") / "WSN_00_000.LP";
@@ -171,7 +174,18 @@ const ExitCase kExitCases[] = {
     {"--write 100 0", 2, "orvanta-solve: --write needs a series number 0..99 and an experiment number 0..999..."},
     {"--write 5", 2, "orvanta-solve: --write needs..."},
     {"--write 5 07x", 2, "orvanta-solve: --write needs..."},
-    {"example.LP example.LP", 2, "orvanta-solve: more than one file: 'example.LP' and 'example.LP'..."},
+    {"--write 5 7 example.LP example.LP", 2, "orvanta-solve: --write writes one model: it takes one input..."},
+    {"--export-mps x.mps example.LP example.LP", 2, "orvanta-solve: --export-mps writes one model: it takes one input..."},
+    // An unset "$FILE" must not fall back to the test model and overwrite its file.
+    {"''", 2, "orvanta-solve: an empty input name (see orvanta-solve --help)\n"},
+    {"--jobs 0 example.LP", 2, "orvanta-solve: --jobs needs a number of jobs 1..1024..."},
+    {"--time-limit 0 example.LP", 2, "orvanta-solve: --time-limit needs a number of seconds above 0..."},
+    {"--gap 1,5 example.LP", 2, "orvanta-solve: --gap needs a relative gap of 0 or more..."},
+    {"--csv", 2, "orvanta-solve: --csv needs a file name..."},
+    {"empty", 2, "orvanta-solve: the folder 'empty' holds no *.LP, *.lp or *.mps file..."},
+    {"--solutions sol example.LP empty/../example.LP", 2,
+     "orvanta-solve: 'example.LP' and 'empty/../example.LP' give the same solution files example.*.sol..."},
+    {"-- --float", 2, "--float: cannot be opened: No such file or directory\n"},
     {"missing.LP", 2, "missing.LP: cannot be opened: No such file or directory\n"},
     {"bad.LP", 2, "bad.LP:3:10: expected a series number from 0 to 99 without leading zeros\n"},
     // A column without a 1 makes the continuous variant unbounded: the library says so.
@@ -187,6 +201,7 @@ TEST(AppExits, WithItsStatusAndOneMessage) {
     std::string unbounded = kWorkedExample;
     unbounded.replace(unbounded.find("y0 + y2 <= 2;\ny1 + y2"), 21, "y0 <= 2;\ny1");
     WriteBytes("unbounded.LP", unbounded);
+    fs::create_directory("empty");
     for (const ExitCase& c : kExitCases) {
         const Outcome run = RunSolve(c.arguments);
         EXPECT_EQ(c.exitCode, run.exitCode) << c.arguments;
@@ -195,10 +210,15 @@ TEST(AppExits, WithItsStatusAndOneMessage) {
         EXPECT_EQ(1, std::count(run.err.begin(), run.err.end(), '\n')) << c.arguments;
     }
 
-    const Outcome help = RunSolve("--help");
-    EXPECT_EQ(0, help.exitCode);
-    EXPECT_EQ(0u, help.out.find("Usage: orvanta-solve "));
-    EXPECT_EQ("", help.err);
+    for (const char* option : {"--help", "-h"}) {
+        const Outcome help = RunSolve(option);
+        EXPECT_EQ(0, help.exitCode);
+        EXPECT_EQ(0u, help.out.find("Usage: orvanta-solve "));
+        EXPECT_EQ("", help.err);
+    }
+    const Outcome version = RunSolve("--version");
+    EXPECT_EQ(0, version.exitCode);
+    EXPECT_EQ(std::string("orvanta-solve (Orvanta) ") + ORVANTA_VERSION_TEXT + "\n", version.out);
 
     // The integer variant of the unbounded model still solves, and is printed; the exit says
     // that the continuous one failed.
@@ -236,6 +256,172 @@ TEST(AppExits, WithItsStatusAndOneMessage) {
     EXPECT_EQ("", blocked.out);
     EXPECT_TRUE(Matches("orvanta-solve: cannot create the folder \"output\": ...", blocked.err))
         << blocked.err;
+}
+
+// A folder of small models as a series writes them, with one whose continuous variant fails.
+void WriteSeries() {
+    fs::create_directory("output");
+    for (int k = 0; k < 6; ++k) {
+        OVMathModel model;
+        test_models::FillRandom(model, 12 + k, 18 + 2 * k, 0.3, 100u + static_cast<unsigned>(k));
+        model.WriteOutput(3, k);
+    }
+    std::string unbounded = kWorkedExample;
+    unbounded.replace(unbounded.find("y0 + y2 <= 2;\ny1 + y2"), 21, "y0 <= 2;\ny1");
+    WriteBytes("output/WSN_03_100.LP", unbounded);
+}
+
+// The CSV without its last field (seconds, which differ from run to run).
+std::string WithoutSeconds(const std::string& csv) {
+    std::string result;
+    for (const std::string& line : Lines(csv)) result += line.substr(0, line.rfind(',')) + "\n";
+    return result;
+}
+
+// Guards the CSV of a folder against the runs of its files one by one: the same lines in the
+// folder's name order, under one header, with the exact status words and empty fields.
+TEST(AppBatch, CsvOfAFolderEqualsTheSingleRuns) {
+    ScopedWorkDir workDir;
+    WriteSeries();
+    const Outcome folder = RunSolve("--csv - output");
+    EXPECT_EQ(1, folder.exitCode);
+    ASSERT_EQ(0u, folder.out.find("file,variant,rows,columns,ones,objective,status,bound,gap,seconds\n"));
+    std::string singles = "file,variant,rows,columns,ones,objective,status,bound,gap,seconds\n";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("output")) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const Outcome single = RunSolve("--csv - output/" + name);
+        singles += single.out.substr(single.out.find('\n') + 1);
+    }
+    EXPECT_EQ(WithoutSeconds(singles), WithoutSeconds(folder.out));
+    EXPECT_EQ(15u, Lines(folder.out).size());
+    // The unbounded continuous variant: no objective, bound or gap; its integer variant solves.
+    EXPECT_NE(std::string::npos,
+              WithoutSeconds(folder.out).find("output/WSN_03_100.LP,float,2,3,2,,unbounded,,\n"))
+        << folder.out;
+    EXPECT_NE(std::string::npos, folder.out.find("output/WSN_03_000.LP,int,12,18,"));
+}
+
+// Guards the order of everything printed: with 4 threads every byte of standard output and
+// standard error (the library's failure line and a refused file among it) equals 1 thread's.
+TEST(AppBatch, FourJobsPrintWhatOneJobPrints) {
+    ScopedWorkDir workDir;
+    WriteSeries();
+    std::string bad = kWorkedExample;
+    WriteBytes("bad.LP", bad.replace(bad.find("Series 5"), 8, "Series 05"));
+    const std::string inputs = " output/WSN_03_003.LP bad.LP output --round";
+    const Outcome one = RunSolve("--jobs 1" + inputs);
+    const Outcome four = RunSolve("--jobs 4" + inputs);
+    EXPECT_EQ(2, one.exitCode);
+    EXPECT_EQ(one.exitCode, four.exitCode);
+    EXPECT_EQ(one.out, four.out);
+    EXPECT_EQ(one.err, four.err);
+    EXPECT_EQ(0u, one.out.find("== output/WSN_03_003.LP\nValues: "));
+    EXPECT_NE(std::string::npos, one.out.find("\n== output/WSN_03_100.LP\nValues: 2 1 2147483647\n"));
+    EXPECT_EQ(0u, one.err.find("bad.LP:3:10: expected a series number from 0 to 99 without leading zeros\n"
+                               "Concert exception caught: "))
+        << one.err;
+}
+
+// Guards the solution files: one per input and variant, "INDEX VALUE", each value the very double
+// the console shows (the shortest text that reads back to it: the engine's 0.49999999999949996 is
+// not 0.5).
+TEST(AppBatch, SolutionFilesInFullPrecision) {
+    ScopedWorkDir workDir;
+    std::string triangle = kWorkedExample;
+    triangle.replace(triangle.find("#!ROWS 2"), 8, "#!ROWS 3");
+    triangle.replace(triangle.find("#!CONSTRAINTS 2"), std::string::npos,
+                     "#!CONSTRAINTS 3\ny0 + y1 <= 1;\ny1 + y2 <= 1;\ny0 + y2 <= 1;\n\n");
+    WriteBytes("triangle.LP", triangle);
+    WriteBytes("example.LP", kWorkedExample);
+    const Outcome run = RunSolve("--solutions sol --csv results.csv triangle.LP example.LP");
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ("", run.err);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_LE(2u, lines.size());
+    EXPECT_EQ("== triangle.LP", lines[0]);
+    std::istringstream shown(lines[1].substr(8));
+    std::string expected;
+    double sum = 0.0;
+    for (int j = 0; j < 3; ++j) {
+        std::string value;
+        shown >> value;
+        const double x = std::strtod(value.c_str(), nullptr);
+        EXPECT_NEAR(0.5, x, 1e-9) << value;
+        // Shortest: one digit less would not read back to the same double.
+        EXPECT_NE(x, std::strtod(value.substr(0, value.size() - 1).c_str(), nullptr)) << value;
+        sum += x;
+        expected += std::to_string(j) + " " + value + "\n";
+    }
+    EXPECT_EQ(expected, ReadBytes("sol/triangle.float.sol"));
+    EXPECT_EQ("0 1\n1 0\n2 0\n", ReadBytes("sol/triangle.int.sol"));
+    EXPECT_EQ("0 2\n1 1\n2 0\n", ReadBytes("sol/example.float.sol"));
+    EXPECT_EQ("0 2\n1 1\n2 0\n", ReadBytes("sol/example.int.sol"));
+    EXPECT_EQ(4, std::distance(fs::directory_iterator("sol"), fs::directory_iterator()));
+    const std::vector<std::string> csv = Lines(ReadBytes("results.csv"));
+    ASSERT_EQ(5u, csv.size());
+    EXPECT_EQ("file,variant,rows,columns,ones,objective,status,bound,gap,seconds", csv[0]);
+    EXPECT_EQ(0u, csv[1].find("triangle.LP,float,3,3,6,"));
+    EXPECT_EQ(sum, std::strtod(csv[1].c_str() + 24, nullptr)) << csv[1];
+    EXPECT_EQ("triangle.LP,int,3,3,6,1,optimal,1,0,", csv[2].substr(0, 36));
+    EXPECT_EQ("example.LP,float,2,3,4,3,optimal,3,0,", csv[3].substr(0, 37));
+    EXPECT_EQ("example.LP,int,2,3,4,3,optimal,3,0,", csv[4].substr(0, 35));
+}
+
+// Guards the README's recipe for several machines: GNU parallel running one orvanta-solve per input
+// (here on this machine, 2 at a time) gathers the CSV lines of a single run over the folder.
+TEST(AppBatch, GnuParallelGathersTheLinesOfOneRun) {
+    ScopedWorkDir workDir;
+    WriteSeries();
+    ASSERT_EQ(0, std::system("command -v parallel >/dev/null 2>&1"))
+        << "GNU parallel is missing (Debian package parallel; tools/install-deps.sh test installs it)";
+    const std::string folder = fs::path(ORVANTA_SOLVE_PATH).parent_path().string();
+    const std::string command =
+        "PATH='" + folder + "':\"$PATH\" parallel -j 2 --keep-order orvanta-solve --csv - {} "
+        "::: output/*.LP 2>parallel.err | awk 'NR == 1 || !/^file,variant,/' > gathered.csv";
+    std::system(command.c_str());
+    const Outcome single = RunSolve("--csv - output");
+    EXPECT_EQ(15u, Lines(single.out).size());
+    EXPECT_EQ(WithoutSeconds(single.out), WithoutSeconds(ReadBytes("gathered.csv")))
+        << ReadBytes("parallel.err");
+}
+
+// Guards the mapping of every outcome to the CSV's status word and the status line's reason.
+TEST(AppReport, EveryOutcomeHasItsWordAndLine) {
+    struct Case {
+        OVSolveOutcome outcome;
+        const char* word;
+        int status;
+        const char* line;
+    };
+    const Case cases[] = {
+        {OVSolveOptimal, "optimal", 1, "Integer status: 1 (proven optimal)\n"},
+        {OVSolveGapReached, "gap", 2, "Integer status: 2 (stopped: gap reached, gap 0.83%)\n"},
+        {OVSolveTimeLimit, "time_limit", 2, "Integer status: 2 (stopped: time limit, gap 0.83%)\n"},
+        {OVSolveStopped, "interrupted", 2, "Integer status: 2 (interrupted, gap 0.83%)\n"},
+        {OVSolveInfeasible, "infeasible", 2, "Integer status: 2 (not proven optimal)\n"},
+        {OVSolveUnbounded, "unbounded", 2, "Integer status: 2 (not proven optimal)\n"},
+        {OVSolveFailed, "failed", 2, "Integer status: 2 (not proven optimal)\n"},
+        {OVSolveNotRun, "failed", 2, "Integer status: 2 (not proven optimal)\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(c.word, orvanta_app::StatusWord(c.outcome)) << c.outcome;
+        OVIntSolution solution;
+        solution.m_nStatus = c.status;
+        OVSolveReport report;
+        report.m_eOutcome = c.outcome;
+        report.m_dGap = 0.0083;
+        EXPECT_EQ(c.line, orvanta_app::StatusLine(solution, report)) << c.outcome;
+    }
+    OVIntSolution solution;
+    solution.m_nStatus = 2;
+    OVSolveReport report;
+    report.m_eOutcome = OVSolveTimeLimit;
+    report.m_dGap = HUGE_VAL;
+    EXPECT_EQ("Integer status: 2 (stopped: time limit, no bound)\n", orvanta_app::StatusLine(solution, report));
+    EXPECT_EQ("a", orvanta_app::CsvField("a"));
+    EXPECT_EQ("\"a,b \"\"c\"\"\"", orvanta_app::CsvField("a,b \"c\""));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The strict LP text reader of orvanta-solve: what OVMathModel::WriteOutput writes reads back as
-// the same model, and anything else is refused at its first fault with "FILE:LINE:COLUMN: ...".
+// The library's strict LP text reader (OVLpText.h): what OVMathModel::WriteOutput writes reads
+// back as the same model, and anything else is refused at its first fault, "LINE:COLUMN: ...".
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -13,20 +13,37 @@
 #include <utility>
 #include <vector>
 
-#include "LpTextReader.h"
 #include "ScopedWorkDir.h"
 #include "TestFiles.h"
 #include "TestModels.h"
+#include "orvanta/OVLpText.h"
 #include "orvanta/OVMathModel.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using orvanta_app::LpTextReader;
 using test_files::kWorkedExample;
 using test_files::ReadBytes;
 using test_files::WithCrLf;
 using test_files::WriteBytes;
+
+// The public functions with the line orvanta-solve prints: "FILE:LINE:COLUMN: ..." or "FILE: ...".
+struct LpTextReader {
+    bool ReadText(const std::string& text, OVMathModel& model) {
+        return OVReadLpTextBuffer(text.data(), text.size(), model, result) == 1;
+    }
+    bool ReadFile(const std::string& path, OVMathModel& model) {
+        return OVReadLpText(path.c_str(), model, result) == 1;
+    }
+    std::string ErrorLine(const std::string& file) const {
+        if (result.m_nLine == 0) return file + ": " + result.m_sMessage;
+        return file + ":" + std::to_string(result.m_nLine) + ":" + std::to_string(result.m_nColumn) +
+               ": " + result.m_sMessage;
+    }
+    int SeriesNumber() const { return result.m_nSeries; }
+    int ExperimentNumber() const { return result.m_nExperiment; }
+    OVLpTextResult result;
+};
 
 std::string WithoutCr(const std::string& text) {
     std::string result;
@@ -248,7 +265,7 @@ TEST(LpTextReaderRefuses, FilesLikeTexts) {
     LpTextReader reader;
     OVMathModel model;
     EXPECT_FALSE(reader.ReadFile("missing.LP", model));
-    EXPECT_EQ(0, reader.Error().line);
+    EXPECT_EQ(0, reader.result.m_nLine);
     EXPECT_EQ("missing.LP: cannot be opened", reader.ErrorLine("missing.LP").substr(0, 28));
 
     for (const BadText& bad : kBadTexts) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzzes the LP text reader of orvanta-solve with libFuzzer: builds tests/fuzz/fuzz_lpreader.cpp
+# Fuzzes the library's LP text reader with libFuzzer: builds tests/fuzz/fuzz_lpreader.cpp
 # with clang++ under AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz/, then runs it
 # for SECONDS seconds (default 60), seeded with the committed corpus tests/fuzz/corpus. Any crash,
 # sanitizer report, leak, timeout or memory blow-up fails the script; the input that caused it is
@@ -23,8 +23,8 @@ mkdir -p "$build/corpus" "$build/artifacts"
 # two sources are compiled in (the model without its export attributes) instead of the library.
 clang++ -std=c++17 -O1 -g -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -Wall -Wextra -Wpedantic -DORVANTA_STATIC -Iinclude -Iapp \
-  tests/fuzz/fuzz_lpreader.cpp app/LpTextReader.cpp model/OVMathModel.cpp \
+  -Wall -Wextra -Wpedantic -DORVANTA_STATIC -Iinclude -Ireader \
+  tests/fuzz/fuzz_lpreader.cpp reader/LpTextReader.cpp reader/OVLpText.cpp model/OVMathModel.cpp \
   -o "$build/fuzz_lpreader"
 
 # A valid header may ask for 5000 x 5000 cells (100 MB) before the lines prove it wrong; the

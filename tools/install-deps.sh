@@ -9,7 +9,7 @@ packages=()
 for group in "$@"; do
   case "$group" in
     build)    packages+=(g++ make cmake pkg-config coinor-libcbc-dev) ;;
-    test)     packages+=(libgtest-dev libgmock-dev locales) ;;
+    test)     packages+=(libgtest-dev libgmock-dev locales parallel) ;;
     bench)    packages+=(libbenchmark-dev coinor-cbc) ;;
     fuzz)     packages+=(clang libclang-rt-dev) ;;
     valgrind) packages+=(valgrind) ;;

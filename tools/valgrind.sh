@@ -5,6 +5,11 @@
 # Usage: tools/valgrind.sh   (BUILD=... for the build directory, JOBS=... for the build)
 #
 # Left out, and why:
+# - the README replay and the GNU parallel run (Readme.*, AppBatch.GnuParallel*): they run system
+#   tools (sed, tail, cut, perl) whose own unfreed memory memcheck would count; the program's runs
+#   in them are those of the other AppBatch and AppSolves tests;
+# - the limits of the program's solves (AppLimits.*): their limits are wall clock, and under
+#   memcheck a second of the search finds no solution to print;
 # - the allocation-failure sweeps over the solving calls (AllocationFailure.*Solve*): about 9,000
 #   solves in child processes of their own, far beyond the time of this step under valgrind, and
 #   the engine loses blocks on its own failure paths there (counted by the sweep itself).
@@ -32,7 +37,8 @@ echo "== orvanta_app_tests under memcheck"
 # The host program's tests start orvanta-solve through /bin/sh: traced too, each process with a
 # log of its own, so that no report mixes into the output the tests compare.
 "${memcheck[@]}" --trace-children=yes --log-file="$logs/app.%p.log" \
-  "$build/tests/orvanta_app_tests" || status=1
+  "$build/tests/orvanta_app_tests" --gtest_filter='-Readme.*:AppBatch.GnuParallel*:AppLimits.*' \
+  || status=1
 
 echo "== orvanta_fault_tests under memcheck"
 # This binary replaces operator new and delete with its failing allocator; by default memcheck

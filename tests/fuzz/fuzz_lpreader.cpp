@@ -1,4 +1,4 @@
-// libFuzzer target for the LP text reader of orvanta-solve (built and run by tools/fuzz-reader.sh).
+// libFuzzer target for the library's LP text reader (built and run by tools/fuzz-reader.sh).
 //
 // Beyond not crashing, two properties are checked on every input: a refused text names a place
 // inside it and says what was expected there; an accepted text is exactly the text of the model
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "LpTextReader.h"
+#include "orvanta/OVLpText.h"
 #include "orvanta/OVMathModel.h"
 
 namespace {
@@ -40,17 +40,18 @@ std::string LpText(OVMathModel& model, int series, int experiment, const std::st
 
 // The line exists (or is the one right after the last line end) and the column lies within it or
 // just past its last byte, and the message says what was expected.
-bool NamesAPlaceInside(std::string_view text, const orvanta_app::LpTextError& error) {
-    if (error.line < 1 || error.column < 1 || error.message.rfind("expected ", 0) != 0) return false;
+bool NamesAPlaceInside(std::string_view text, const OVLpTextResult& error) {
+    if (error.m_nLine < 1 || error.m_nColumn < 1 || std::string_view(error.m_sMessage).rfind("expected ", 0) != 0)
+        return false;
     std::size_t start = 0;
-    for (int line = 1; line < error.line; ++line) {
+    for (int line = 1; line < error.m_nLine; ++line) {
         const std::size_t newline = text.find('\n', start);
         if (newline == std::string_view::npos) return false;
         start = newline + 1;
     }
     const std::size_t newline = text.find('\n', start);
     const std::size_t length = (newline == std::string_view::npos ? text.size() : newline) - start;
-    return static_cast<std::size_t>(error.column) <= length + 1;
+    return static_cast<std::size_t>(error.m_nColumn) <= length + 1;
 }
 
 }  // namespace
@@ -58,13 +59,13 @@ bool NamesAPlaceInside(std::string_view text, const orvanta_app::LpTextError& er
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     OVMathModel model;
-    orvanta_app::LpTextReader reader;
-    if (!reader.ReadText(text, model)) {
-        if (!NamesAPlaceInside(text, reader.Error()) || model.GetNbOfRows() != 0) std::abort();
+    OVLpTextResult result;
+    if (OVReadLpTextBuffer(text.data(), text.size(), model, result) != 1) {
+        if (!NamesAPlaceInside(text, result) || model.GetNbOfRows() != 0) std::abort();
         return 0;
     }
     const std::size_t firstEnd = text.find('\n');
     const std::string end = firstEnd != 0 && text[firstEnd - 1] == '\r' ? "\r\n" : "\n";
-    if (LpText(model, reader.SeriesNumber(), reader.ExperimentNumber(), end) != text) std::abort();
+    if (LpText(model, result.m_nSeries, result.m_nExperiment, end) != text) std::abort();
     return 0;
 }

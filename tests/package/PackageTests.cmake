@@ -25,3 +25,11 @@ add_test(NAME package.consumer
           ${ORVANTA_TEST_PREFIX} ${CMAKE_BINARY_DIR}/package-test/consumer ${CMAKE_CURRENT_LIST_DIR}/consumer
           ${CMAKE_CXX_COMPILER})
 set_tests_properties(package.consumer PROPERTIES FIXTURES_REQUIRED orvanta_installed)
+
+if(TARGET orvanta-solve)
+  add_test(NAME package.program
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run-installed-program.sh
+            ${ORVANTA_TEST_PREFIX} ${CMAKE_BINARY_DIR}/package-test/program
+            ${PROJECT_SOURCE_DIR}/examples/example.LP)
+  set_tests_properties(package.program PROPERTIES FIXTURES_REQUIRED orvanta_installed)
+endif()

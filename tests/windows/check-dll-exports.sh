@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The DLL's export table must hold exactly the members of the four classes that the public headers
-# declare: nothing of the engine, the C++ runtime or the helpers, and no declared member missing (a
-# host that calls a member the DLL does not export fails to link or to load).
+# The DLL's export table must hold exactly the members of the four classes and the public functions
+# (names beginning with OVSolve, OVReadLpText or OVLpText) that the public headers declare: nothing
+# of the engine, the C++ runtime or the helpers, and nothing declared missing (a host that calls a
+# function the DLL does not export fails to link or to load).
 # Usage: check-dll-exports.sh DLL OBJDUMP CXXFILT EXPECTED-LIST
 set -euo pipefail
 dll=$1 objdump=$2 cxxfilt=$3 expected=$4
@@ -15,6 +16,14 @@ if [ -z "$exports" ]; then
   echo "no export table found in $dll"
   exit 1
 fi
+# Only those names may appear at all, whatever the list says.
+outside=$(printf '%s\n' "$exports" | "$cxxfilt" \
+  | grep -Ev '^(OVMathModel|OVFloatSolution|OVIntSolution|Orvanta)::|^(OVSolve|OVReadLpText|OVLpText)[A-Za-z0-9_]*\(' || true)
+if [ -n "$outside" ]; then
+  echo "exports outside the four classes and the OVSolve*, OVReadLpText*, OVLpText* names:"
+  echo "$outside"
+  exit 1
+fi
 # Constructors and destructors appear twice (complete and base object), under one demangled name.
 actual=$(printf '%s\n' "$exports" | "$cxxfilt" | LC_ALL=C sort -u)
 wanted=$(LC_ALL=C sort -u "$expected")
@@ -23,4 +32,4 @@ if [ "$actual" != "$wanted" ]; then
   diff <(printf '%s\n' "$actual") <(printf '%s\n' "$wanted") | grep '^[<>]' || true
   exit 1
 fi
-echo "ok: $(printf '%s\n' "$exports" | wc -l) exports, the $(printf '%s\n' "$wanted" | wc -l) members of the four classes"
+echo "ok: $(printf '%s\n' "$exports" | wc -l) exports, the $(printf '%s\n' "$wanted" | wc -l) members of the four classes and public OV functions"

@@ -15,7 +15,7 @@
 
 #include "orvanta/OVMathModel.h"
 
-namespace orvanta_app {
+namespace orvanta_reader {
 namespace {
 
 constexpr int kMaxCount = 5000;
@@ -404,4 +404,4 @@ std::string LpTextReader::ErrorLine(const std::string& fileName) const {
            error_.message;
 }
 
-}  // namespace orvanta_app
+}  // namespace orvanta_reader

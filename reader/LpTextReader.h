@@ -10,15 +10,15 @@
 // Memory: the reader keeps one fixed buffer for a file, and the model it fills grows only to the
 // row and column counts it has checked. A right part 0 in the text leaves the row's right part at
 // the model's default 0, which is what the writer writes for a right part that was never set.
-#ifndef ORVANTA_APP_LPTEXTREADER_H
-#define ORVANTA_APP_LPTEXTREADER_H
+#ifndef ORVANTA_READER_LPTEXTREADER_H
+#define ORVANTA_READER_LPTEXTREADER_H
 
 #include <string>
 #include <string_view>
 
 class OVMathModel;
 
-namespace orvanta_app {
+namespace orvanta_reader {
 
 // Where a text was refused and why. Line and column count from 1, the column in bytes. Line 0
 // means the file itself could not be opened or read.
@@ -50,6 +50,6 @@ private:
     int experiment_ = 0;
 };
 
-}  // namespace orvanta_app
+}  // namespace orvanta_reader
 
 #endif

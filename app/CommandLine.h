@@ -1,0 +1,45 @@
+// The command line of orvanta-solve: its options, their checks and the usage text.
+#ifndef ORVANTA_APP_COMMANDLINE_H
+#define ORVANTA_APP_COMMANDLINE_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace orvanta_app {
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool continuous = true;
+    bool integer = true;
+    bool round = false;
+    bool write = false;
+    int series = 0;
+    int experiment = 0;
+    int jobs = 1;
+    // Empty: no CSV; "-": standard output, which then carries the CSV only.
+    std::string csv;
+    std::string solutions;
+    std::string exportMps;
+    std::string exportLp;
+    // 0: no limit, no gap (the library's defaults).
+    double timeLimit = 0.0;
+    double gap = 0.0;
+    bool progress = false;
+    // Files and folders, as given.
+    std::vector<std::string> inputs;
+};
+
+extern const char kUsage[];
+
+// Fills options from the arguments; on a fault, problem says what is wrong.
+bool ParseArguments(int argc, const char* const* argv, Options& options, std::string& problem);
+
+// The options that write one model (--write, --export-mps, --export-lp) take one input; count is
+// the number of inputs after the folders are listed.
+bool CheckInputCount(const Options& options, std::size_t count, std::string& problem);
+
+}  // namespace orvanta_app
+
+#endif

@@ -1,0 +1,27 @@
+// The inputs of a run: files as given, folders as their *.LP, *.lp and *.mps files sorted by name.
+#ifndef ORVANTA_APP_INPUTS_H
+#define ORVANTA_APP_INPUTS_H
+
+#include <string>
+#include <vector>
+
+namespace orvanta_app {
+
+struct Input {
+    // As printed in "== FILE" and in the CSV: the argument, or the folder's path and the name.
+    std::string path;
+    // The name without its folder and format ending: the stem of its solution files.
+    std::string name;
+};
+
+// On a fault (an empty folder, two inputs with the same solution file name when solutionNames is
+// set), problem says what is wrong.
+bool ListInputs(const std::vector<std::string>& arguments, bool solutionNames,
+                std::vector<Input>& inputs, std::string& problem);
+
+// The name of the solution files of path: "a/WSN_05_007.LP" gives "WSN_05_007".
+std::string SolutionName(const std::string& path);
+
+}  // namespace orvanta_app
+
+#endif

@@ -1,0 +1,347 @@
+#include "Job.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "NumberText.h"
+#include "StandardFormats.h"
+#include "orvanta/OVLpText.h"
+#include "orvanta/Orvanta.h"
+
+namespace orvanta_app {
+
+const char kCsvHeader[] = "file,variant,rows,columns,ones,objective,status,bound,gap,seconds\n";
+
+namespace {
+
+namespace fs = std::filesystem;
+using orvanta_formats::ShortestText;
+
+constexpr char kProgram[] = "orvanta-solve";
+constexpr char kLpTextTitle[] = "# LP Problem";
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// ".lp" is the ending of both LP formats: the library's own begins with its title line.
+bool StartsWithLpTextTitle(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line == kLpTextTitle;
+}
+
+bool ReadModel(const std::string& path, OVMathModel& model, const JobContext& context,
+               std::string& message) {
+    const bool standard =
+        orvanta_formats::IsMpsName(path) || (EndsWith(path, ".lp") && !StartsWithLpTextTitle(path));
+    if (standard) {
+        std::string problem;
+        if (orvanta_formats::ReadStandardFormat(path, model, *context.stdoutMutex, problem))
+            return true;
+        message += path + ": " + problem + "\n";
+        return false;
+    }
+    OVLpTextResult result;
+    if (OVReadLpText(path.c_str(), model, result) == 1) return true;
+    message += path + ":";
+    if (result.m_nLine != 0)
+        message += std::to_string(result.m_nLine) + ":" + std::to_string(result.m_nColumn) + ":";
+    message += std::string(" ") + result.m_sMessage + "\n";
+    return false;
+}
+
+std::string LpTextFileName(int series, int experiment) {
+    char name[32];
+    std::snprintf(name, sizeof name, "WSN_%02d_%03d.LP", series, experiment);
+    return name;
+}
+
+// The library writes into the folder "output" but does not create it; the program does.
+bool WriteModel(OVMathModel& model, int series, int experiment, std::string& message) {
+    const fs::path folder = "output";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        message += std::string(kProgram) +
+                   ": cannot create the folder \"output\": " + error.message() + "\n";
+        return false;
+    }
+    const fs::path file = folder / LpTextFileName(series, experiment);
+    // The writer is silent when it cannot open the file and keeps an older file when it cannot
+    // finish one: a file that is not there afterwards was not written. So an older file of that
+    // name is set aside first, and put back unless a new one took its place.
+    fs::path older = file;
+    older += ".older";
+    fs::rename(file, older, error);
+    const bool setAside = !error;
+    model.WriteOutput(series, experiment);
+    const bool written = fs::is_regular_file(file, error);
+    if (setAside) {
+        if (written)
+            fs::remove(older, error);
+        else
+            fs::rename(older, file, error);
+    }
+    if (!written) {
+        message += std::string(kProgram) + ": could not write " + file.string() + "\n";
+        return false;
+    }
+    return true;
+}
+
+bool Export(OVMathModel& model, const Options& options, const JobContext& context,
+            std::string& message) {
+    const bool integer = options.integer;
+    std::string problem;
+    if (!options.exportMps.empty() && !orvanta_formats::WriteMps(model, options.exportMps, integer,
+                                                                 *context.stdoutMutex, problem)) {
+        message += std::string(kProgram) + ": " + options.exportMps + ": " + problem + "\n";
+        return false;
+    }
+    if (!options.exportLp.empty() && !orvanta_formats::WriteLp(model, options.exportLp, integer,
+                                                               *context.stdoutMutex, problem)) {
+        message += std::string(kProgram) + ": " + options.exportLp + ": " + problem + "\n";
+        return false;
+    }
+    return true;
+}
+
+int CountOnes(OVMathModel& model) {
+    int ones = 0;
+    for (int i = 0; i < model.GetNbOfRows(); ++i)
+        for (int j = 0; j < model.GetNbOfColumns(); ++j) ones += model.GetMatrixValue(i, j) == 1;
+    return ones;
+}
+
+// Told by the library during a solve: prints progress and passes a stop on.
+struct ProgressWatch {
+    const JobContext* context;
+    std::string label;
+    bool integer;
+};
+
+int OnProgress(const OVSolveProgress* progress, void* hostData) {
+    const ProgressWatch& watch = *static_cast<const ProgressWatch*>(hostData);
+    if (watch.context->progress) {
+        std::string line = watch.label + orvanta_formats::FixedText(progress->m_dSeconds, 1) + " s";
+        line += progress->m_nHasSolution != 0 ? ", best " + ShortestText(progress->m_dObjective)
+                                              : std::string(", no solution yet");
+        if (std::isfinite(progress->m_dBound))
+            line += ", bound " + ShortestText(progress->m_dBound);
+        if (progress->m_nHasSolution != 0 && std::isfinite(progress->m_dBound)) {
+            const double gap = (progress->m_dBound - progress->m_dObjective) /
+                               std::max(1.0, std::fabs(progress->m_dObjective));
+            line += ", gap " + orvanta_formats::FixedText(100.0 * gap, 2) + "%";
+        }
+        if (watch.integer) line += ", " + std::to_string(progress->m_nNodes) + " nodes";
+        watch.context->progress(line + "\n", progress->m_dSeconds);
+    }
+    return watch.context->stop->load() != 0 ? 1 : 0;
+}
+
+// What the CSV and the status line say of a solve: the library's report, or, from a library that
+// leaves the report unfilled, what the vector shows.
+struct Ending {
+    OVSolveOutcome outcome;
+    bool hasSolution;
+    double bound;
+    double gap;
+    double seconds;
+};
+
+Ending EndingOf(const OVSolveReport& report, bool hasSolution, double objective, bool proven,
+                double measured) {
+    if (report.m_eOutcome != OVSolveNotRun)
+        return {report.m_eOutcome, hasSolution, report.m_dBound, report.m_dGap, report.m_dSeconds};
+    if (hasSolution && proven) return {OVSolveOptimal, true, objective, 0.0, measured};
+    return {OVSolveFailed, hasSolution, HUGE_VAL, HUGE_VAL, measured};
+}
+
+std::string NumberOrEmpty(double value) { return std::isfinite(value) ? ShortestText(value) : ""; }
+
+std::string CsvLine(const std::string& file, const char* variant, const std::string& sizes,
+                    const std::string& objective, const Ending& ending) {
+    return CsvField(file) + "," + variant + "," + sizes + "," + objective + "," +
+           StatusWord(ending.outcome) + "," + NumberOrEmpty(ending.bound) + "," +
+           NumberOrEmpty(ending.gap) + "," + ShortestText(ending.seconds) + "\n";
+}
+
+template <typename Solution>
+bool WriteSolutionFile(const Options& options, const std::string& name, const char* variant,
+                       const Solution& solution, std::string& message) {
+    if (options.solutions.empty()) return true;
+    const fs::path path = fs::path(options.solutions) / (name + "." + variant + ".sol");
+    std::string text;
+    for (int j = 0; j < solution.m_nNbOfValues; ++j) {
+        text += std::to_string(j);
+        text += ' ';
+        if constexpr (std::is_same_v<Solution, OVFloatSolution>)
+            text += ShortestText(solution.m_pValues[j]);
+        else
+            text += std::to_string(solution.m_pValues[j]);
+        text += '\n';
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    if (out) return true;
+    message += std::string(kProgram) + ": cannot write " + path.string() + "\n";
+    return false;
+}
+
+double Since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+std::string SolutionText(const OVFloatSolution& solution) {
+    std::string text = "Values:";
+    for (int j = 0; j < solution.m_nNbOfValues; ++j)
+        text += " " + ShortestText(solution.m_pValues[j]);
+    return text + "\n\nObjective: " + ShortestText(solution.m_dObjective) + "\n";
+}
+
+std::string SolutionText(const OVIntSolution& solution) {
+    std::string text = "Values:";
+    for (int j = 0; j < solution.m_nNbOfValues; ++j)
+        text += " " + std::to_string(solution.m_pValues[j]);
+    return text + "\n\nObjective: " + std::to_string(solution.m_nObjective) + "\n";
+}
+
+std::string StatusLine(const OVIntSolution& solution, const OVSolveReport& report) {
+    std::string line = "Integer status: " + std::to_string(solution.m_nStatus) + " (";
+    if (solution.m_nStatus == 1) return line + "proven optimal)\n";
+    const char* why = nullptr;
+    switch (report.m_eOutcome) {
+        case OVSolveGapReached: why = "stopped: gap reached"; break;
+        case OVSolveTimeLimit: why = "stopped: time limit"; break;
+        case OVSolveStopped: why = "interrupted"; break;
+        default: break;
+    }
+    if (why == nullptr)
+        return line + (solution.m_nStatus == 2 ? "not proven optimal)\n" : "no integer solve)\n");
+    line += why;
+    if (std::isfinite(report.m_dGap))
+        line += ", gap " + orvanta_formats::FixedText(100.0 * report.m_dGap, 2) + "%";
+    else
+        line += ", no bound";
+    return line + ")\n";
+}
+
+const char* StatusWord(OVSolveOutcome outcome) {
+    switch (outcome) {
+        case OVSolveOptimal: return "optimal";
+        case OVSolveGapReached: return "gap";
+        case OVSolveTimeLimit: return "time_limit";
+        case OVSolveStopped: return "interrupted";
+        case OVSolveInfeasible: return "infeasible";
+        case OVSolveUnbounded: return "unbounded";
+        case OVSolveNotRun:
+        case OVSolveFailed: break;
+    }
+    return "failed";
+}
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+JobResult RunJob(const Input* input, const JobContext& context, std::string& err) {
+    const Options& options = *context.options;
+    JobResult result;
+    OVMathModel model;
+    const std::string file = input == nullptr ? std::string() : input->path;
+    if (input == nullptr) {
+        model.SetTestData();
+    } else if (!ReadModel(input->path, model, context, err)) {
+        result.exitCode = kBadUsage;
+        return result;
+    }
+    if (options.write && !WriteModel(model, options.series, options.experiment, err)) {
+        result.exitCode = kFailed;
+        return result;
+    }
+    if (!Export(model, options, context, err)) {
+        result.exitCode = kFailed;
+        return result;
+    }
+    const bool console = options.csv != "-";
+    if (context.headers && console) result.out += "== " + file + "\n";
+    const std::string name = input == nullptr
+                                 ? LpTextFileName(options.series, options.experiment).substr(0, 10)
+                                 : input->name;
+    const int columns = model.GetNbOfColumns();
+    const std::string sizes = std::to_string(model.GetNbOfRows()) + "," + std::to_string(columns) +
+                              "," + std::to_string(CountOnes(model));
+
+    const auto solveOptions = [&options](ProgressWatch& watch) {
+        OVSolveOptions solve;
+        solve.m_dTimeLimit = options.timeLimit;
+        solve.m_dRelativeGap = options.gap;
+        solve.m_pProgress = OnProgress;
+        solve.m_pHostData = &watch;
+        return solve;
+    };
+    const std::string label = context.headers ? file + ": " : std::string();
+    Orvanta solver;
+    // The solving members return 0 whatever happens; a failed solve leaves the vector as it was,
+    // here empty, while a solve that worked gives it one value per column (at least one).
+    if (options.continuous && context.stop->load() == 0) {
+        ProgressWatch watch{&context, label + "continuous: ", false};
+        OVFloatSolution continuous;
+        OVSolveReport report;
+        const auto start = std::chrono::steady_clock::now();
+        solver.CalcFloatSolution(model, continuous, solveOptions(watch), report);
+        const bool solved = continuous.m_nNbOfValues == columns;
+        const Ending ending = EndingOf(report, solved, continuous.m_dObjective, true, Since(start));
+        result.csv += CsvLine(file, "float", sizes,
+                              solved ? ShortestText(continuous.m_dObjective) : "", ending);
+        if (solved) {
+            if (console) result.out += SolutionText(continuous);
+            if (options.round) {
+                OVIntSolution rounded;
+                rounded.CreateByRoundFloatSolution(continuous);
+                if (console) result.out += SolutionText(rounded);
+            }
+            if (!WriteSolutionFile(options, name, "float", continuous, err))
+                result.exitCode = kFailed;
+        } else {
+            result.exitCode = kFailed;
+        }
+    }
+    if (options.integer && context.stop->load() == 0) {
+        ProgressWatch watch{&context, label + "integer: ", true};
+        OVIntSolution integer;
+        OVSolveReport report;
+        const auto start = std::chrono::steady_clock::now();
+        solver.CalcIntSolution(model, integer, solveOptions(watch), report);
+        const bool solved = integer.m_nNbOfValues == columns;
+        const Ending ending =
+            EndingOf(report, solved, integer.m_nObjective, integer.m_nStatus == 1, Since(start));
+        result.csv +=
+            CsvLine(file, "int", sizes, solved ? std::to_string(integer.m_nObjective) : "", ending);
+        if (solved) {
+            if (console) result.out += SolutionText(integer) + StatusLine(integer, report);
+            if (!WriteSolutionFile(options, name, "int", integer, err)) result.exitCode = kFailed;
+        } else {
+            result.exitCode = kFailed;
+        }
+    }
+    return result;
+}
+
+}  // namespace orvanta_app

@@ -1,0 +1,63 @@
+// One input's work in orvanta-solve: read the model, write what was asked, solve the variants and
+// build everything the input prints (solutions, status line, CSV lines, messages), so that the
+// batch can print the inputs in their order whatever order they finish in.
+#ifndef ORVANTA_APP_JOB_H
+#define ORVANTA_APP_JOB_H
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "CommandLine.h"
+#include "Inputs.h"
+#include "orvanta/OVFloatSolution.h"
+#include "orvanta/OVIntSolution.h"
+#include "orvanta/OVSolve.h"
+
+namespace orvanta_app {
+
+constexpr int kSuccess = 0;
+constexpr int kFailed = 1;
+constexpr int kBadUsage = 2;
+
+struct JobContext {
+    const Options* options = nullptr;
+    // More than one input: each block begins with "== FILE".
+    bool headers = false;
+    // CoinUtils' readers and writers silence standard output under this mutex (formats/).
+    std::mutex* stdoutMutex = nullptr;
+    // Set (to the signal's number) when the run is to stop.
+    const std::atomic<int>* stop = nullptr;
+    // Prints a progress line on stderr; seconds is the solve's elapsed time, so that the caller
+    // can hold lines back until a solve has run a while.
+    std::function<void(const std::string& line, double seconds)> progress;
+};
+
+struct JobResult {
+    std::string out;  // standard output
+    std::string err;  // standard error (filled by the caller: see RunJob)
+    std::string csv;  // CSV lines
+    int exitCode = kSuccess;
+};
+
+// input null: the test model. The job's messages for standard error are appended to err, the
+// text that the caller also routes the library's std::cerr lines to, so both keep their order.
+JobResult RunJob(const Input* input, const JobContext& context, std::string& err);
+
+// The texts the program prints, in full precision: the vectors' WriteOutput layout.
+std::string SolutionText(const OVFloatSolution& solution);
+std::string SolutionText(const OVIntSolution& solution);
+// "Integer status: 1 (proven optimal)", "Integer status: 2 (stopped: time limit, gap 0.83%)", ...
+std::string StatusLine(const OVIntSolution& solution, const OVSolveReport& report);
+// The CSV's status word of an outcome: optimal, gap, time_limit, interrupted, infeasible,
+// unbounded or failed.
+const char* StatusWord(OVSolveOutcome outcome);
+// A CSV field: as it is, or quoted when it holds a comma, a quote or a line end.
+std::string CsvField(const std::string& text);
+
+extern const char kCsvHeader[];
+
+}  // namespace orvanta_app
+
+#endif

@@ -1,0 +1,109 @@
+// orvanta-solve on a search that takes long (a sensor-network model of 1000 x 1000, which no
+// solver proves within minutes): a time limit and SIGINT end it with the best solution and a status
+// line that says why; a second SIGINT ends the program at once.
+#if defined(ORVANTA_SOLVE_PATH) && !defined(_WIN32)
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Instances.h"
+#include "ScopedWorkDir.h"
+#include "TestFiles.h"
+
+extern char** environ;
+
+namespace {
+
+using test_files::ReadBytes;
+
+struct Finished {
+    int status;  // as waitpid gives it
+    std::string out;
+    std::string err;
+};
+
+// Starts the program on the arguments with stdout and stderr in files; after the delay sends the
+// signal, once or (repeat) every half millisecond until the program ends; waits for its end.
+Finished RunAndSignal(std::vector<std::string> arguments, std::chrono::milliseconds delay,
+                      int signal, bool repeat) {
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, "limits.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, "limits.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    arguments.insert(arguments.begin(), ORVANTA_SOLVE_PATH);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, ORVANTA_SOLVE_PATH, &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) return {-1, "", "spawn failed"};
+    int status = 0;
+    if (signal != 0) {
+        std::this_thread::sleep_for(delay);
+        kill(pid, signal);
+        // Signals of a kind sent while one is pending arrive as one: the second is sent again
+        // until one finds the program still running after the first.
+        while (repeat && waitpid(pid, &status, WNOHANG) == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            kill(pid, signal);
+        }
+        if (repeat) return {status, ReadBytes("limits.out"), ReadBytes("limits.err")};
+    }
+    waitpid(pid, &status, 0);
+    return {status, ReadBytes("limits.out"), ReadBytes("limits.err")};
+}
+
+class AppLimits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OVMathModel model;
+        bench::MakeSensorNetwork(model, 1000, 1000, 1);
+        std::filesystem::create_directory("output");
+        model.WriteOutput(1, 1);
+    }
+    ScopedWorkDir workDir_;
+    const std::string file_ = "output/WSN_01_001.LP";
+};
+
+// A stopped search still prints its best vector (1000 values) and the reason in its status line.
+void ExpectStoppedSolution(const Finished& run, const std::string& reason) {
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+    EXPECT_EQ(0, WEXITSTATUS(run.status)) << run.err;
+    EXPECT_EQ(0u, run.out.find("Values: ")) << run.out.substr(0, 200);
+    const std::size_t status = run.out.find("\nInteger status: 2 (" + reason + ", gap ");
+    EXPECT_NE(std::string::npos, status) << run.out.substr(run.out.size() > 200 ? run.out.size() - 200 : 0);
+    EXPECT_EQ(run.out.size(), run.out.find('\n', status + 1) + 1);
+}
+
+// Guards against a time limit that ends the search with nothing, or without saying so.
+TEST_F(AppLimits, TimeLimitPrintsTheBestSolutionAndWhy) {
+    const Finished run = RunAndSignal({"--int", "--time-limit", "1", file_}, {}, 0, false);
+    ExpectStoppedSolution(run, "stopped: time limit");
+    EXPECT_EQ("", run.err);
+}
+
+// Guards Ctrl-C: the first SIGINT stops the search and the program prints what it has; the
+// second one ends the program at once, killed by the signal as without a handler.
+TEST_F(AppLimits, SigintStopsTheSearchAndASecondEndsTheProgram) {
+    const Finished stopped = RunAndSignal({"--int", file_}, std::chrono::seconds(1), SIGINT, false);
+    ExpectStoppedSolution(stopped, "interrupted");
+    const Finished killed = RunAndSignal({"--int", file_}, std::chrono::seconds(1), SIGINT, true);
+    ASSERT_TRUE(WIFSIGNALED(killed.status)) << killed.out.substr(0, 100);
+    EXPECT_EQ(SIGINT, WTERMSIG(killed.status));
+}
+
+}  // namespace
+
+#endif
