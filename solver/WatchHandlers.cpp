@@ -37,17 +37,21 @@ int ClpWatchHandler::event(Event whichEvent) {
 
 ClpEventHandler* ClpWatchHandler::clone() const { return new ClpWatchHandler(*this); }
 
-CbcWatchHandler::CbcWatchHandler(SolveWatch& watch, double rootBound)
-    : m_watch(&watch), m_rootBound(rootBound) {}
+CbcWatchHandler::CbcWatchHandler(SolveWatch& watch, double rootBound, double best)
+    : m_watch(&watch), m_rootBound(rootBound), m_best(best) {}
 
 Standing CbcWatchHandler::Now() const {
     Standing standing;
-    standing.bound = m_rootBound;
+    standing.hasSolution = m_best > 0;
+    standing.objective = m_best;
+    standing.bound = std::max(m_rootBound, m_best);
     if (model_ == nullptr) return standing;
-    standing.hasSolution = model_->bestSolution() != nullptr;
-    if (standing.hasSolution) standing.objective = model_->getObjValue();
-    standing.bound = WholeBound(model_->getBestPossibleObjValue(), m_rootBound);
-    if (standing.hasSolution) standing.bound = std::max(standing.bound, standing.objective);
+    if (model_->bestSolution() != nullptr && model_->getObjValue() > standing.objective) {
+        standing.hasSolution = true;
+        standing.objective = model_->getObjValue();
+    }
+    standing.bound = std::max(standing.objective,
+                              WholeBound(model_->getBestPossibleObjValue(), m_rootBound));
     standing.nodes = model_->getNodeCount();
     return standing;
 }
