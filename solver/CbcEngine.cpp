@@ -68,8 +68,9 @@ void Watch(OsiClpSolverInterface& solver, SolveWatch& watch, bool callsHost) {
 // every node); as heuristics rounding, the feasibility pump, the combination of solutions and
 // diving on the coefficients (the one that finds the sensor models' optima early). RINS is left
 // out: on right parts near 2^31 it drives CLP into an assertion that aborts the process. best is
-// the incumbent's objective, which the progress is told while the search has nothing better.
-void Configure(CbcModel& model, SolveWatch& watch, double rootBound, double best) {
+// the incumbent's objective, which the progress is told while the search has nothing better, and
+// offset the objective of the columns that the search does not see.
+void Configure(CbcModel& model, SolveWatch& watch, double rootBound, double best, double offset) {
     CbcRounding rounding(model);
     model.addHeuristic(&rounding);
     CbcHeuristicFPump pump(model);
@@ -82,7 +83,7 @@ void Configure(CbcModel& model, SolveWatch& watch, double rootBound, double best
     model.setNumberBeforeTrust(kTrustAfter);
     model.setCutoffIncrement(kCutoffIncrement);
     if (!watch.Watches()) return;
-    const CbcWatchHandler handler(watch, rootBound, best);
+    const CbcWatchHandler handler(watch, rootBound, best, offset);
     model.passInEventHandler(&handler);
     model.setUseElapsedTime(true);
     if (watch.HasTimeLimit()) model.setMaximumSeconds(watch.Remaining());
@@ -198,7 +199,7 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
         // preprocessing is undone.
         const double* found = nullptr;
         try {
-            Configure(model, watch, rootBound, best);
+            Configure(model, watch, rootBound, best, fixedPart);
             if (reduced == nullptr && best + 1 >= rootBound)
                 model.setBestSolution(incumbent.data(), search.columns, COIN_DBL_MAX, true);
             else

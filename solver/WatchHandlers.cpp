@@ -37,23 +37,20 @@ int ClpWatchHandler::event(Event whichEvent) {
 
 ClpEventHandler* ClpWatchHandler::clone() const { return new ClpWatchHandler(*this); }
 
-CbcWatchHandler::CbcWatchHandler(SolveWatch& watch, double rootBound, double best)
-    : m_watch(&watch), m_rootBound(rootBound), m_best(best) {}
+CbcWatchHandler::CbcWatchHandler(SolveWatch& watch, double rootBound, double best,
+                                 double offset)
+    : m_watch(&watch), m_rootBound(rootBound), m_best(best), m_offset(offset) {}
 
 Standing CbcWatchHandler::Now() const {
-    Standing standing;
-    standing.hasSolution = m_best > 0;
-    standing.objective = m_best;
-    standing.bound = std::max(m_rootBound, m_best);
-    if (model_ == nullptr) return standing;
-    if (model_->bestSolution() != nullptr && model_->getObjValue() > standing.objective) {
-        standing.hasSolution = true;
-        standing.objective = model_->getObjValue();
+    double objective = m_best;
+    double bound = std::max(m_rootBound, m_best);
+    long long nodes = 0;
+    if (model_ != nullptr) {
+        if (model_->bestSolution() != nullptr) objective = std::max(objective, model_->getObjValue());
+        bound = std::max(objective, WholeBound(model_->getBestPossibleObjValue(), m_rootBound));
+        nodes = model_->getNodeCount();
     }
-    standing.bound = std::max(standing.objective,
-                              WholeBound(model_->getBestPossibleObjValue(), m_rootBound));
-    standing.nodes = model_->getNodeCount();
-    return standing;
+    return Standing{true, objective + m_offset, bound + m_offset, nodes};
 }
 
 CbcEventHandler::CbcAction CbcWatchHandler::event(CbcEvent whichEvent) {

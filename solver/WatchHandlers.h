@@ -28,10 +28,11 @@ private:
 // For CBC's search: at every node, solution and heuristic pass, the best solution and bound are
 // handed to the watch, which applies the limits, the gap and the callback. rootBound is a whole
 // number that bounds every solution, so the bound told is never above it; best is the objective
-// of a solution found before this search (0 for none), told when the search has none better.
+// of a solution found before this search, told while the search has none better. offset is added
+// to every objective and bound told: the part of the objective that the search does not see.
 class CbcWatchHandler : public CbcEventHandler {
 public:
-    CbcWatchHandler(SolveWatch& watch, double rootBound, double best);
+    CbcWatchHandler(SolveWatch& watch, double rootBound, double best, double offset);
     CbcAction event(CbcEvent whichEvent) override;
     CbcEventHandler* clone() const override;
     Standing Now() const;
@@ -40,6 +41,7 @@ private:
     SolveWatch* m_watch;
     double m_rootBound;
     double m_best;
+    double m_offset;
 };
 
 // A bound of the integer search from CBC's best possible objective: whole, and never above

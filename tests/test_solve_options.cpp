@@ -61,6 +61,9 @@ struct Stopper {
     int stopAt = 0;  // the call, counted from the first that tells of a solution, that asks to stop
     bool throws = false;
     bool sawBoundBelowObjective = false;
+    // The best objective never goes down, and the last call tells the final one.
+    double lastObjective = 0;
+    bool objectiveDropped = false;
 };
 
 int Progress(const OVSolveProgress* progress, void* data) {
@@ -68,7 +71,11 @@ int Progress(const OVSolveProgress* progress, void* data) {
     ++stopper.calls;
     if (progress->m_nHasSolution && progress->m_dBound < progress->m_dObjective)
         stopper.sawBoundBelowObjective = true;
-    if (progress->m_nHasSolution) ++stopper.withSolution;
+    if (progress->m_nHasSolution) {
+        ++stopper.withSolution;
+        if (progress->m_dObjective < stopper.lastObjective) stopper.objectiveDropped = true;
+        stopper.lastObjective = progress->m_dObjective;
+    }
     if (stopper.stopAt != 0 && stopper.withSolution >= stopper.stopAt) {
         if (stopper.throws) throw std::runtime_error("host gives up");
         return 1;
@@ -326,6 +333,8 @@ TEST(SolveLimits, TimeLimitCallbackStopAndGapEndTheSearchWithASolution) {
         }
         EXPECT_GE(stopper.calls, 1);
         EXPECT_FALSE(stopper.sawBoundBelowObjective);
+        EXPECT_FALSE(stopper.objectiveDropped);
+        EXPECT_EQ(stopper.lastObjective, report.m_dObjective);
         // The limit is one second; the margin covers slow machines and memory checkers.
         if (c.timeLimit > 0) {
             EXPECT_LT(seconds, c.timeLimit + 5);
