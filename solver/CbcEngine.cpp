@@ -232,7 +232,7 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
         const bool complete = watch.Reason() == StopReason::kNone &&
                               (model.isProvenOptimal() || model.isProvenInfeasible());
         const double bound =
-            complete ? best : std::max(best, WholeBound(model.getBestPossibleObjValue(), rootBound));
+            complete ? best : std::max(best, SearchBound(model, rootBound));
         result.bound = bound + fixedPart;
         result.status = complete || best >= bound ? SolveStatus::kOptimal
                                                   : StoppedStatus(watch.Reason(),

@@ -24,6 +24,12 @@ double WholeBound(double engineBound, double rootBound) {
     return std::min(rootBound, std::floor(engineBound + allowance));
 }
 
+double SearchBound(const CbcModel& model, double rootBound) {
+    // Until the root is done, the engine's best possible objective is its best solution's.
+    if (model.getNodeCount() == 0) return rootBound;
+    return WholeBound(model.getBestPossibleObjValue(), rootBound);
+}
+
 ClpWatchHandler::ClpWatchHandler(SolveWatch& watch, bool callsHost)
     : m_watch(&watch), m_callsHost(callsHost) {}
 
@@ -47,8 +53,8 @@ Standing CbcWatchHandler::Now() const {
     long long nodes = 0;
     if (model_ != nullptr) {
         if (model_->bestSolution() != nullptr) objective = std::max(objective, model_->getObjValue());
-        bound = std::max(objective, WholeBound(model_->getBestPossibleObjValue(), m_rootBound));
         nodes = model_->getNodeCount();
+        bound = std::max(objective, SearchBound(*model_, m_rootBound));
     }
     return Standing{true, objective + m_offset, bound + m_offset, nodes};
 }

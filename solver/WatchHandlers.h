@@ -9,6 +9,8 @@
 
 #include "SolveWatch.h"
 
+class CbcModel;
+
 namespace orvanta_solver {
 
 // For CLP's simplex iterations: the time limit and a stop asked for earlier; with callsHost also
@@ -47,6 +49,10 @@ private:
 // A bound of the integer search from CBC's best possible objective: whole, and never above
 // rootBound.
 double WholeBound(double engineBound, double rootBound);
+
+// The bound that a CBC search has proven so far: rootBound until its root node is done, then
+// WholeBound of the engine's best possible objective.
+double SearchBound(const CbcModel& model, double rootBound);
 
 }  // namespace orvanta_solver
 

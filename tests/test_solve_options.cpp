@@ -299,6 +299,9 @@ TEST(SolveLimits, TimeLimitCallbackStopAndGapEndTheSearchWithASolution) {
         {"callback asks to stop", 0.0, 0.0, 3, false, OVSolveStopped},
         {"callback throws", 0.0, 0.0, 3, true, OVSolveStopped},
         {"relative gap 5%", 0.0, 0.05, 0, false, OVSolveGapReached},
+        // The true gap is above 1%: the search's bound before its root is done must not pass
+        // for a proof.
+        {"relative gap 0.1% within 1 s", 1.0, 0.001, 0, false, OVSolveTimeLimit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -328,7 +331,7 @@ TEST(SolveLimits, TimeLimitCallbackStopAndGapEndTheSearchWithASolution) {
         EXPECT_NEAR(report.m_dGap,
                     (report.m_dBound - report.m_dObjective) / std::max(1.0, report.m_dObjective),
                     1e-12);
-        if (c.gap > 0) {
+        if (c.expected == OVSolveGapReached) {
             EXPECT_LE(report.m_dGap, c.gap);
         }
         EXPECT_GE(stopper.calls, 1);
