@@ -25,7 +25,7 @@ double WholeBound(double engineBound, double rootBound) {
 }
 
 double SearchBound(const CbcModel& model, double rootBound) {
-    // Until the root is done, the engine's best possible objective is its best solution's.
+    // Before its root is done, the engine's best possible objective is its best solution's.
     if (model.getNodeCount() == 0) return rootBound;
     return WholeBound(model.getBestPossibleObjValue(), rootBound);
 }
@@ -54,7 +54,10 @@ Standing CbcWatchHandler::Now() const {
     if (model_ != nullptr) {
         if (model_->bestSolution() != nullptr) objective = std::max(objective, model_->getObjValue());
         nodes = model_->getNodeCount();
-        bound = std::max(objective, SearchBound(*model_, m_rootBound));
+        // While the search runs, the engine's best possible objective may still be its best
+        // solution's (it is brought up to date from the tree only now and then, and at the end),
+        // so only the root's bound is told.
+        bound = std::max(objective, m_rootBound);
     }
     return Standing{true, objective + m_offset, bound + m_offset, nodes};
 }

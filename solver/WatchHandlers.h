@@ -29,7 +29,7 @@ private:
 
 // For CBC's search: at every node, solution and heuristic pass, the best solution and bound are
 // handed to the watch, which applies the limits, the gap and the callback. rootBound is a whole
-// number that bounds every solution, so the bound told is never above it; best is the objective
+// number that bounds every solution, and the bound told; best is the objective
 // of a solution found before this search, told while the search has none better. offset is added
 // to every objective and bound told: the part of the objective that the search does not see.
 class CbcWatchHandler : public CbcEventHandler {
@@ -50,8 +50,8 @@ private:
 // rootBound.
 double WholeBound(double engineBound, double rootBound);
 
-// The bound that a CBC search has proven so far: rootBound until its root node is done, then
-// WholeBound of the engine's best possible objective.
+// The bound that a CBC search has proven when it has ended: rootBound if it ended at its root,
+// otherwise WholeBound of the engine's best possible objective (up to date at the end).
 double SearchBound(const CbcModel& model, double rootBound);
 
 }  // namespace orvanta_solver

@@ -299,8 +299,8 @@ TEST(SolveLimits, TimeLimitCallbackStopAndGapEndTheSearchWithASolution) {
         {"callback asks to stop", 0.0, 0.0, 3, false, OVSolveStopped},
         {"callback throws", 0.0, 0.0, 3, true, OVSolveStopped},
         {"relative gap 5%", 0.0, 0.05, 0, false, OVSolveGapReached},
-        // The true gap is above 1%: the search's bound before its root is done must not pass
-        // for a proof.
+        // The true gap is above 1%: a bound the engine has not brought up to date during the
+        // search must not pass for a closed gap.
         {"relative gap 0.1% within 1 s", 1.0, 0.001, 0, false, OVSolveTimeLimit},
     };
     for (const Case& c : cases) {
@@ -321,9 +321,10 @@ TEST(SolveLimits, TimeLimitCallbackStopAndGapEndTheSearchWithASolution) {
         CaptureOutput output;
         solver.CalcIntSolution(model, ints, options, report);
         const double seconds = Seconds(start);
+        const std::string err = output.Stderr();  // ends the capture before anything is reported
         EXPECT_EQ(report.m_eOutcome, c.expected);
-        ASSERT_EQ(report.m_nHasSolution, 1) << output.Stderr();
-        EXPECT_EQ(output.Stderr(), "");
+        ASSERT_EQ(report.m_nHasSolution, 1) << err;
+        EXPECT_EQ(err, "");
         EXPECT_EQ(ints.m_nStatus, 2);
         EXPECT_TRUE(KeepsRows(model, ints.m_pValues, ints.m_nNbOfValues));
         EXPECT_EQ(report.m_dObjective, static_cast<double>(Sum(ints)));
