@@ -69,16 +69,20 @@ void Watch(OsiClpSolverInterface& solver, SolveWatch& watch, bool callsHost) {
 // diving on the coefficients (the one that finds the sensor models' optima early). RINS is left
 // out: on right parts near 2^31 it drives CLP into an assertion that aborts the process. best is
 // the incumbent's objective, which the progress is told while the search has nothing better, and
-// offset the objective of the columns that the search does not see.
-void Configure(CbcModel& model, SolveWatch& watch, double rootBound, double best, double offset) {
-    CbcRounding rounding(model);
-    model.addHeuristic(&rounding);
-    CbcHeuristicFPump pump(model);
-    model.addHeuristic(&pump);
-    CbcHeuristicLocal combine(model);
-    model.addHeuristic(&combine);
-    CbcHeuristicDiveCoefficient diving(model);
-    model.addHeuristic(&diving);
+// offset the objective of the columns that the search does not see. The model copies the
+// heuristics it is given.
+void Configure(CbcModel& model, SolveWatch& watch, double rootBound, double best, double offset,
+               bool heuristics) {
+    if (heuristics) {
+        CbcRounding rounding(model);
+        model.addHeuristic(&rounding);
+        CbcHeuristicFPump pump(model);
+        model.addHeuristic(&pump);
+        CbcHeuristicLocal combine(model);
+        model.addHeuristic(&combine);
+        CbcHeuristicDiveCoefficient diving(model);
+        model.addHeuristic(&diving);
+    }
     model.setNumberStrong(kStrongCandidates);
     model.setNumberBeforeTrust(kTrustAfter);
     model.setCutoffIncrement(kCutoffIncrement);
@@ -199,8 +203,10 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
         // preprocessing is undone.
         const double* found = nullptr;
         try {
-            Configure(model, watch, rootBound, best, fixedPart);
-            if (reduced == nullptr && best + 1 >= rootBound)
+            // One short of the bound, only the proof is left: no heuristics.
+            const bool proofOnly = best + 1 >= rootBound;
+            Configure(model, watch, rootBound, best, fixedPart, !proofOnly);
+            if (reduced == nullptr && proofOnly)
                 model.setBestSolution(incumbent.data(), search.columns, COIN_DBL_MAX, true);
             else
                 model.setCutoff(-best - 1 + kCutoffSlack);
