@@ -4,6 +4,7 @@
 //
 //   bench_facade speed [--runs N] NAME...      NAME: test-model or FAMILY-SIZE@SEED
 //   bench_facade scaling [--threads K] NAME... (sensor, dense, setpack)
+//   bench_facade allones R                     5000 x 5000 ones, every right part R
 //
 // The program links the library by its soname, so one binary measures two builds side by side:
 // LD_LIBRARY_PATH=OLD/build bench_facade ... against LD_LIBRARY_PATH=NEW/build bench_facade ...
@@ -28,6 +29,16 @@ double Now() {
 
 // test-model, or FAMILY-SIZE@SEED for the bench's generators.
 bool Fill(const std::string& name, OVMathModel& model) {
+    if (name.compare(0, 8, "allones:") == 0) {
+        const int rightPart = std::atoi(name.c_str() + 8);
+        model.SetNbOfRows(5000);
+        model.SetNbOfColumns(5000);
+        for (int i = 0; i < 5000; ++i) {
+            model.SetRightPartValue(i, rightPart);
+            for (int j = 0; j < 5000; ++j) model.SetMatrixValue(i, j, 1);
+        }
+        return rightPart >= 1;
+    }
     if (name == "test-model") {
         model.SetTestData();
         return true;
@@ -131,6 +142,7 @@ int main(int argc, char** argv) {
         else names.push_back(arg);
     }
     if (mode == "speed") return Speed(names, std::max(1, runs));
+    if (mode == "allones" && names.size() == 1) return Speed({"allones:" + names[0]}, 1);
     if (mode == "scaling") return Scaling(names, std::max(1, threads));
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;

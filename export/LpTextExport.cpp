@@ -70,10 +70,9 @@ bool IsInRange(const char* what, int number, int last) {
     return false;
 }
 
+// Puts the text without its terminating null: lines are counted pieces, not C strings.
 char* PutText(char* out, const char* text) {
-    const std::size_t length = std::strlen(text);
-    std::memcpy(out, text, length);
-    return out + length;
+    return std::copy(text, text + std::char_traits<char>::length(text), out);
 }
 
 // Decimal digits without the locale; 11 bytes hold any int.
