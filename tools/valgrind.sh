@@ -8,8 +8,9 @@
 # - the README replay and the GNU parallel run (Readme.*, AppBatch.GnuParallel*): they run system
 #   tools (sed, tail, cut, perl) whose own unfreed memory memcheck would count; the program's runs
 #   in them are those of the other AppBatch and AppSolves tests;
-# - the limits of the program's solves (AppLimits.*): their limits are wall clock, and under
-#   memcheck a second of the search finds no solution to print;
+# - the limits of the library's and the program's solves (SolveLimits.TimeLimitCallbackStop...,
+#   AppLimits.*): their limits are wall clock, and under memcheck a second of the search finds no
+#   solution to deliver;
 # - the allocation-failure sweeps over the solving calls (AllocationFailure.*Solve*): about 9,000
 #   solves in child processes of their own, far beyond the time of this step under valgrind, and
 #   the engine loses blocks on its own failure paths there (counted by the sweep itself).
@@ -31,7 +32,8 @@ memcheck=(valgrind --tool=memcheck --leak-check=full --errors-for-leak-kinds=def
 
 status=0
 echo "== orvanta_tests under memcheck"
-"${memcheck[@]}" --log-file="$logs/tests.%p.log" "$build/tests/orvanta_tests" || status=1
+"${memcheck[@]}" --log-file="$logs/tests.%p.log" "$build/tests/orvanta_tests" \
+  --gtest_filter='-SolveLimits.TimeLimitCallbackStopAndGapEndTheSearchWithASolution' || status=1
 
 echo "== orvanta_app_tests under memcheck"
 # The host program's tests start orvanta-solve through /bin/sh: traced too, each process with a
