@@ -50,7 +50,13 @@ echo "== orvanta_fault_tests under memcheck"
 "${memcheck[@]}" --soname-synonyms=somalloc=nouserintercepts --log-file="$logs/fault.%p.log" \
   "$build/tests/orvanta_fault_tests" --gtest_filter='-AllocationFailure.*Solve*' || status=1
 
+# A process that a test forks and that then runs a program memcheck does not trace (the shell of
+# std::system in orvanta_tests) leaves a log of the header alone: nothing ran under memcheck there.
+header='(Memcheck, a memory error detector|Copyright \(C\)|Using Valgrind|Command: |Parent PID: |$)'
 for log in "$logs"/*.log; do
+  if ! grep -q 'ERROR SUMMARY' "$log" && ! grep -Evq "^==[0-9]+== $header" "$log"; then
+    continue
+  fi
   if ! grep -q 'ERROR SUMMARY: 0 errors' "$log"; then
     echo "---- $log" >&2
     cat "$log" >&2
