@@ -5,6 +5,7 @@
 // from the incumbent, driven through its own objects; the choices are measured in
 // bench/mip/RECIPE.md and bench/RESULTS.md.
 #include <CbcHeuristic.hpp>
+#include <CbcHeuristicDiveCoefficient.hpp>
 #include <CbcHeuristicFPump.hpp>
 #include <CbcHeuristicLocal.hpp>
 #include <CbcModel.hpp>
@@ -64,20 +65,25 @@ void Watch(OsiClpSolverInterface& solver, SolveWatch& watch, bool callsHost) {
 }
 
 // The search's own settings: no cut generators (their rows are dense on these matrices and slow
-// every node), rounding, the feasibility pump and the combination of solutions as heuristics. RINS
-// is left out: on right parts near 2^31 it drives CLP into an assertion that aborts the process.
-void Configure(CbcModel& model, SolveWatch& watch, double rootBound) {
+// every node); as heuristics rounding, the feasibility pump, the combination of solutions and
+// diving on the coefficients (the one that finds the sensor models' optima early). RINS is left
+// out: on right parts near 2^31 it drives CLP into an assertion that aborts the process. best is
+// the incumbent's objective, which the progress is told while the search has nothing better, and
+// offset the objective of the columns that the search does not see.
+void Configure(CbcModel& model, SolveWatch& watch, double rootBound, double best, double offset) {
     CbcRounding rounding(model);
     model.addHeuristic(&rounding);
     CbcHeuristicFPump pump(model);
     model.addHeuristic(&pump);
     CbcHeuristicLocal combine(model);
     model.addHeuristic(&combine);
+    CbcHeuristicDiveCoefficient diving(model);
+    model.addHeuristic(&diving);
     model.setNumberStrong(kStrongCandidates);
     model.setNumberBeforeTrust(kTrustAfter);
     model.setCutoffIncrement(kCutoffIncrement);
     if (!watch.Watches()) return;
-    const CbcWatchHandler handler(watch, rootBound);
+    const CbcWatchHandler handler(watch, rootBound, best, offset);
     model.passInEventHandler(&handler);
     model.setUseElapsedTime(true);
     if (watch.HasTimeLimit()) model.setMaximumSeconds(watch.Remaining());
@@ -193,7 +199,7 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
         // preprocessing is undone.
         const double* found = nullptr;
         try {
-            Configure(model, watch, rootBound);
+            Configure(model, watch, rootBound, best, fixedPart);
             if (reduced == nullptr && best + 1 >= rootBound)
                 model.setBestSolution(incumbent.data(), search.columns, COIN_DBL_MAX, true);
             else
@@ -226,7 +232,7 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
         const bool complete = watch.Reason() == StopReason::kNone &&
                               (model.isProvenOptimal() || model.isProvenInfeasible());
         const double bound =
-            complete ? best : std::max(best, WholeBound(model.getBestPossibleObjValue(), rootBound));
+            complete ? best : std::max(best, SearchBound(model, rootBound));
         result.bound = bound + fixedPart;
         result.status = complete || best >= bound ? SolveStatus::kOptimal
                                                   : StoppedStatus(watch.Reason(),

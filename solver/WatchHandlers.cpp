@@ -24,6 +24,12 @@ double WholeBound(double engineBound, double rootBound) {
     return std::min(rootBound, std::floor(engineBound + allowance));
 }
 
+double SearchBound(const CbcModel& model, double rootBound) {
+    // Before its root is done, the engine's best possible objective is its best solution's.
+    if (model.getNodeCount() == 0) return rootBound;
+    return WholeBound(model.getBestPossibleObjValue(), rootBound);
+}
+
 ClpWatchHandler::ClpWatchHandler(SolveWatch& watch, bool callsHost)
     : m_watch(&watch), m_callsHost(callsHost) {}
 
@@ -37,19 +43,23 @@ int ClpWatchHandler::event(Event whichEvent) {
 
 ClpEventHandler* ClpWatchHandler::clone() const { return new ClpWatchHandler(*this); }
 
-CbcWatchHandler::CbcWatchHandler(SolveWatch& watch, double rootBound)
-    : m_watch(&watch), m_rootBound(rootBound) {}
+CbcWatchHandler::CbcWatchHandler(SolveWatch& watch, double rootBound, double best,
+                                 double offset)
+    : m_watch(&watch), m_rootBound(rootBound), m_best(best), m_offset(offset) {}
 
 Standing CbcWatchHandler::Now() const {
-    Standing standing;
-    standing.bound = m_rootBound;
-    if (model_ == nullptr) return standing;
-    standing.hasSolution = model_->bestSolution() != nullptr;
-    if (standing.hasSolution) standing.objective = model_->getObjValue();
-    standing.bound = WholeBound(model_->getBestPossibleObjValue(), m_rootBound);
-    if (standing.hasSolution) standing.bound = std::max(standing.bound, standing.objective);
-    standing.nodes = model_->getNodeCount();
-    return standing;
+    double objective = m_best;
+    double bound = std::max(m_rootBound, m_best);
+    long long nodes = 0;
+    if (model_ != nullptr) {
+        if (model_->bestSolution() != nullptr) objective = std::max(objective, model_->getObjValue());
+        nodes = model_->getNodeCount();
+        // While the search runs, the engine's best possible objective may still be its best
+        // solution's (it is brought up to date from the tree only now and then, and at the end),
+        // so only the root's bound is told.
+        bound = std::max(objective, m_rootBound);
+    }
+    return Standing{true, objective + m_offset, bound + m_offset, nodes};
 }
 
 CbcEventHandler::CbcAction CbcWatchHandler::event(CbcEvent whichEvent) {

@@ -9,6 +9,8 @@
 
 #include "SolveWatch.h"
 
+class CbcModel;
+
 namespace orvanta_solver {
 
 // For CLP's simplex iterations: the time limit and a stop asked for earlier; with callsHost also
@@ -27,10 +29,12 @@ private:
 
 // For CBC's search: at every node, solution and heuristic pass, the best solution and bound are
 // handed to the watch, which applies the limits, the gap and the callback. rootBound is a whole
-// number that bounds every solution, so the bound told is never above it.
+// number that bounds every solution, and the bound told; best is the objective
+// of a solution found before this search, told while the search has none better. offset is added
+// to every objective and bound told: the part of the objective that the search does not see.
 class CbcWatchHandler : public CbcEventHandler {
 public:
-    CbcWatchHandler(SolveWatch& watch, double rootBound);
+    CbcWatchHandler(SolveWatch& watch, double rootBound, double best, double offset);
     CbcAction event(CbcEvent whichEvent) override;
     CbcEventHandler* clone() const override;
     Standing Now() const;
@@ -38,11 +42,17 @@ public:
 private:
     SolveWatch* m_watch;
     double m_rootBound;
+    double m_best;
+    double m_offset;
 };
 
 // A bound of the integer search from CBC's best possible objective: whole, and never above
 // rootBound.
 double WholeBound(double engineBound, double rootBound);
+
+// The bound that a CBC search has proven when it has ended: rootBound if it ended at its root,
+// otherwise WholeBound of the engine's best possible objective (up to date at the end).
+double SearchBound(const CbcModel& model, double rootBound);
 
 }  // namespace orvanta_solver
 

@@ -61,6 +61,9 @@ struct Stopper {
     int stopAt = 0;  // the call, counted from the first that tells of a solution, that asks to stop
     bool throws = false;
     bool sawBoundBelowObjective = false;
+    // The best objective never goes down, and the last call tells the final one.
+    double lastObjective = 0;
+    bool objectiveDropped = false;
 };
 
 int Progress(const OVSolveProgress* progress, void* data) {
@@ -68,7 +71,11 @@ int Progress(const OVSolveProgress* progress, void* data) {
     ++stopper.calls;
     if (progress->m_nHasSolution && progress->m_dBound < progress->m_dObjective)
         stopper.sawBoundBelowObjective = true;
-    if (progress->m_nHasSolution) ++stopper.withSolution;
+    if (progress->m_nHasSolution) {
+        ++stopper.withSolution;
+        if (progress->m_dObjective < stopper.lastObjective) stopper.objectiveDropped = true;
+        stopper.lastObjective = progress->m_dObjective;
+    }
     if (stopper.stopAt != 0 && stopper.withSolution >= stopper.stopAt) {
         if (stopper.throws) throw std::runtime_error("host gives up");
         return 1;
@@ -292,6 +299,9 @@ TEST(SolveLimits, TimeLimitCallbackStopAndGapEndTheSearchWithASolution) {
         {"callback asks to stop", 0.0, 0.0, 3, false, OVSolveStopped},
         {"callback throws", 0.0, 0.0, 3, true, OVSolveStopped},
         {"relative gap 5%", 0.0, 0.05, 0, false, OVSolveGapReached},
+        // The true gap is above 1%: a bound the engine has not brought up to date during the
+        // search must not pass for a closed gap.
+        {"relative gap 0.1% within 1 s", 1.0, 0.001, 0, false, OVSolveTimeLimit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,9 +321,10 @@ TEST(SolveLimits, TimeLimitCallbackStopAndGapEndTheSearchWithASolution) {
         CaptureOutput output;
         solver.CalcIntSolution(model, ints, options, report);
         const double seconds = Seconds(start);
+        const std::string err = output.Stderr();  // ends the capture before anything is reported
         EXPECT_EQ(report.m_eOutcome, c.expected);
-        ASSERT_EQ(report.m_nHasSolution, 1) << output.Stderr();
-        EXPECT_EQ(output.Stderr(), "");
+        ASSERT_EQ(report.m_nHasSolution, 1) << err;
+        EXPECT_EQ(err, "");
         EXPECT_EQ(ints.m_nStatus, 2);
         EXPECT_TRUE(KeepsRows(model, ints.m_pValues, ints.m_nNbOfValues));
         EXPECT_EQ(report.m_dObjective, static_cast<double>(Sum(ints)));
@@ -321,11 +332,13 @@ TEST(SolveLimits, TimeLimitCallbackStopAndGapEndTheSearchWithASolution) {
         EXPECT_NEAR(report.m_dGap,
                     (report.m_dBound - report.m_dObjective) / std::max(1.0, report.m_dObjective),
                     1e-12);
-        if (c.gap > 0) {
+        if (c.expected == OVSolveGapReached) {
             EXPECT_LE(report.m_dGap, c.gap);
         }
         EXPECT_GE(stopper.calls, 1);
         EXPECT_FALSE(stopper.sawBoundBelowObjective);
+        EXPECT_FALSE(stopper.objectiveDropped);
+        EXPECT_EQ(stopper.lastObjective, report.m_dObjective);
         // The limit is one second; the margin covers slow machines and memory checkers.
         if (c.timeLimit > 0) {
             EXPECT_LT(seconds, c.timeLimit + 5);

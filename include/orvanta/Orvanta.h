@@ -2,8 +2,15 @@
 // (CalcIntSolution) packing problem, solves it and fills the solution vector: one value per column,
 // in column order, and the vector's own objective. The facade holds no state; every call builds and
 // releases its own solver. Failures are reported as one line on the standard error stream and leave
-// the vector as it was; both members always return 0. Calls from different threads on different
-// objects are safe.
+// the vector as it was; both members always return 0.
+//
+// Concurrency: the library takes no lock and keeps no state between calls, so solves on different
+// threads, each with its own model and vector, run in parallel and give the same results as one
+// after the other. Only the standard error stream is shared.
+//
+// Memory: when an allocation fails inside the integer search itself, the engine's objects of that
+// solve may be half built, and freeing them could corrupt the heap; they are left unfreed (the call
+// still reports the failure and returns). Every other failure frees everything.
 #ifndef ORVANTA_ORVANTA_H
 #define ORVANTA_ORVANTA_H
 
