@@ -8,8 +8,9 @@
 # - the README replay and the GNU parallel run (Readme.*, AppBatch.GnuParallel*): they run system
 #   tools (sed, tail, cut, perl) whose own unfreed memory memcheck would count; the program's runs
 #   in them are those of the other AppBatch and AppSolves tests;
-# - the limits of the program's solves (AppLimits.*): their limits are wall clock, and under
-#   memcheck a second of the search finds no solution to print;
+# - the limits of the library's and the program's solves (SolveLimits.TimeLimitCallbackStop...,
+#   AppLimits.*): their limits are wall clock, and under memcheck a second of the search finds no
+#   solution to deliver;
 # - the allocation-failure sweeps over the solving calls (AllocationFailure.*Solve*): about 9,000
 #   solves in child processes of their own, far beyond the time of this step under valgrind, and
 #   the engine loses blocks on its own failure paths there (counted by the sweep itself).
@@ -31,7 +32,8 @@ memcheck=(valgrind --tool=memcheck --leak-check=full --errors-for-leak-kinds=def
 
 status=0
 echo "== orvanta_tests under memcheck"
-"${memcheck[@]}" --log-file="$logs/tests.%p.log" "$build/tests/orvanta_tests" || status=1
+"${memcheck[@]}" --log-file="$logs/tests.%p.log" "$build/tests/orvanta_tests" \
+  --gtest_filter='-SolveLimits.TimeLimitCallbackStopAndGapEndTheSearchWithASolution' || status=1
 
 echo "== orvanta_app_tests under memcheck"
 # The host program's tests start orvanta-solve through /bin/sh: traced too, each process with a
@@ -48,7 +50,13 @@ echo "== orvanta_fault_tests under memcheck"
 "${memcheck[@]}" --soname-synonyms=somalloc=nouserintercepts --log-file="$logs/fault.%p.log" \
   "$build/tests/orvanta_fault_tests" --gtest_filter='-AllocationFailure.*Solve*' || status=1
 
+# A process that a test forks and that then runs a program memcheck does not trace (the shell of
+# std::system in orvanta_tests) leaves a log of the header alone: nothing ran under memcheck there.
+header='(Memcheck, a memory error detector|Copyright \(C\)|Using Valgrind|Command: |Parent PID: |$)'
 for log in "$logs"/*.log; do
+  if ! grep -q 'ERROR SUMMARY' "$log" && ! grep -Evq "^==[0-9]+== $header" "$log"; then
+    continue
+  fi
   if ! grep -q 'ERROR SUMMARY: 0 errors' "$log"; then
     echo "---- $log" >&2
     cat "$log" >&2
