@@ -208,8 +208,12 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
             Configure(model, watch, rootBound, best, fixedPart, !proofOnly);
             if (reduced == nullptr && proofOnly)
                 model.setBestSolution(incumbent.data(), search.columns, COIN_DBL_MAX, true);
-            else
+            else {
+                // Both: the cutoff prunes the nodes, and the best objective keeps the search's own
+                // first solutions, worse than the incumbent, from taking the cutoff back.
                 model.setCutoff(-best - 1 + kCutoffSlack);
+                model.setObjValue(best);
+            }
             model.branchAndBound();
             if (model.bestSolution() != nullptr && reduced != nullptr) {
                 model.solver()->setColSolution(model.bestSolution());
