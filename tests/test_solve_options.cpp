@@ -194,18 +194,8 @@ TEST(SolveReport, RightPartsNearTheIntRangeNeverEndTheHost) {
         std::mt19937 random(seed);
         const int rows = std::uniform_int_distribution<int>(20, 30)(random);
         const int columns = std::uniform_int_distribution<int>(20, 30)(random);
-        std::bernoulli_distribution one(0.2);
-        std::uniform_int_distribution<int> rightPart(1000000000, kIntMax);
         OVMathModel model;
-        model.SetNbOfRows(rows);
-        model.SetNbOfColumns(columns);
-        for (int i = 0; i < rows; ++i) {
-            model.SetRightPartValue(i, rightPart(random));
-            for (int j = 0; j < columns; ++j)
-                if (one(random)) model.SetMatrixValue(i, j, 1);
-        }
-        for (int j = 0; j < columns; ++j)
-            model.SetMatrixValue(std::uniform_int_distribution<int>(0, rows - 1)(random), j, 1);
+        test_models::FillRandom(model, rows, columns, 0.2, seed, 1000000000, kIntMax);
 
         const pid_t child = fork();
         ASSERT_GE(child, 0);

@@ -25,11 +25,12 @@ inline void Fill(OVMathModel& model, const std::vector<std::string>& rows,
 }
 
 // A seeded random model: each cell a 1 with the given density, every column given at least one 1
-// (so the continuous variant is bounded), right parts 1..9.
-inline void FillRandom(OVMathModel& model, int rows, int columns, double density, unsigned seed) {
+// (so the continuous variant is bounded), right parts uniform in [minRight, maxRight].
+inline void FillRandom(OVMathModel& model, int rows, int columns, double density, unsigned seed,
+                       int minRight = 1, int maxRight = 9) {
     std::mt19937 random(seed);
     std::bernoulli_distribution one(density);
-    std::uniform_int_distribution<int> rightPart(1, 9);
+    std::uniform_int_distribution<int> rightPart(minRight, maxRight);
     std::uniform_int_distribution<int> anyRow(0, rows - 1);
     model.SetNbOfRows(rows);
     model.SetNbOfColumns(columns);
