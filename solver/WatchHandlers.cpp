@@ -49,16 +49,15 @@ CbcWatchHandler::CbcWatchHandler(SolveWatch& watch, double rootBound, double bes
 
 Standing CbcWatchHandler::Now() const {
     double objective = m_best;
-    double bound = std::max(m_rootBound, m_best);
     long long nodes = 0;
     if (model_ != nullptr) {
         if (model_->bestSolution() != nullptr) objective = std::max(objective, model_->getObjValue());
         nodes = model_->getNodeCount();
-        // While the search runs, the engine's best possible objective may still be its best
-        // solution's (it is brought up to date from the tree only now and then, and at the end),
-        // so only the root's bound is told.
-        bound = std::max(objective, m_rootBound);
     }
+    // While the search runs, the engine's best possible objective may still be its best solution's
+    // (it is brought up to date from the tree only now and then, and at the end), so only the
+    // root's bound is told.
+    const double bound = std::max(objective, m_rootBound);
     return Standing{true, objective + m_offset, bound + m_offset, nodes};
 }
 
