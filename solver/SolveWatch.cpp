@@ -29,9 +29,8 @@ bool SolveWatch::GapReached(double objective, double bound) const {
 }
 
 bool SolveWatch::ShouldStop(const Standing& standing, bool gapApplies) {
-    if (m_reason != StopReason::kNone) return true;
-    if (HasTimeLimit() && Seconds() >= m_options.m_dTimeLimit) Stop(StopReason::kTimeLimit);
-    else if (gapApplies && standing.hasSolution && GapReached(standing.objective, standing.bound))
+    if (TimeIsUp()) return true;
+    if (gapApplies && standing.hasSolution && GapReached(standing.objective, standing.bound))
         Stop(StopReason::kGap);
     else if (m_options.m_pProgress != nullptr) {
         const Clock::time_point now = Clock::now();
