@@ -5,6 +5,7 @@
 //   bench_facade speed [--runs N] NAME...      NAME: test-model or FAMILY-SIZE@SEED
 //   bench_facade scaling [--threads K] NAME... (sensor, dense, setpack)
 //   bench_facade allones R                     5000 x 5000 ones, every right part R
+//   bench_facade bounded SECONDS NAME...       each improvement the progress is told, then the end
 //
 // The program links the library by its soname, so one binary measures two builds side by side:
 // LD_LIBRARY_PATH=OLD/build bench_facade ... against LD_LIBRARY_PATH=NEW/build bench_facade ...
@@ -95,6 +96,38 @@ int Speed(const std::vector<std::string>& names, int runs) {
     return 0;
 }
 
+int Improvement(const OVSolveProgress* progress, void* data) {
+    double& best = *static_cast<double*>(data);
+    if (progress->m_nHasSolution && progress->m_dObjective > best) {
+        best = progress->m_dObjective;
+        std::printf("  %.2fs %.0f (bound %.0f)\n", progress->m_dSeconds, best, progress->m_dBound);
+    }
+    return 0;
+}
+
+int Bounded(const std::vector<std::string>& names, double seconds) {
+    for (const std::string& name : names) {
+        OVMathModel model;
+        if (!Fill(name, model)) return 2;
+        double best = -1;
+        OVSolveOptions options;
+        options.m_dTimeLimit = seconds;
+        options.m_pProgress = Improvement;
+        options.m_pHostData = &best;
+        options.m_nProgressInterval = 50;
+        Orvanta solver;
+        OVIntSolution solution;
+        OVSolveReport report;
+        std::printf("%s, limit %.0f s:\n", name.c_str(), seconds);
+        solver.CalcIntSolution(model, solution, options, report);
+        std::printf("  objective %.0f bound %.0f gap %.2f%% outcome %d %.1fs nodes %lld\n",
+                    report.m_dObjective, report.m_dBound, 100 * report.m_dGap,
+                    static_cast<int>(report.m_eOutcome), report.m_dSeconds, report.m_nNodes);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 int Scaling(const std::vector<std::string>& names, int threads) {
     for (const std::string& name : names) {
         std::vector<OVMathModel> models(static_cast<size_t>(threads));
@@ -142,6 +175,8 @@ int main(int argc, char** argv) {
         else names.push_back(arg);
     }
     if (mode == "speed") return Speed(names, std::max(1, runs));
+    if (mode == "bounded" && names.size() >= 2)
+        return Bounded({names.begin() + 1, names.end()}, std::atof(names[0].c_str()));
     if (mode == "allones" && names.size() == 1) return Speed({"allones:" + names[0]}, 1);
     if (mode == "scaling") return Scaling(names, std::max(1, threads));
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
