@@ -181,7 +181,7 @@ bool Accept(const Problem& p, OVMathModel& model, std::string& problem) {
         }
         if (upper >= kInfinite) return Refuse(problem, "row " + name + " has no bound");
         if (upper < 0.0 || upper > kMaxRightPart || !IsWhole(upper))
-            return Refuse(problem, "row " + name + " has the right part " + ShortestText(upper) +
+            return Refuse(problem, "row " + name + " has a right part of " + ShortestText(upper) +
                                        " (a whole number 0..2147483647)");
         const CoinShallowPackedVector row = p.byRow->getVector(i);
         // The terms by column, so that the first coefficient named is the leftmost one.
