@@ -71,7 +71,8 @@ void NothingDelivered(OVSolveReport& report, SolveStatus status) {
     report.m_eOutcome = Outcome(status);
     report.m_nHasSolution = 0;
     report.m_dObjective = 0;
-    report.m_dBound = kInfinity;
+    // Infeasible is a proof that no solution exists at all; anything else proves nothing.
+    report.m_dBound = status == SolveStatus::kInfeasible ? -kInfinity : kInfinity;
     report.m_dGap = kInfinity;
 }
 

@@ -157,6 +157,7 @@ TEST(SolveReport, NegativeRightPartIsInfeasibleInBothVariants) {
                   "negative right part\n");
         EXPECT_EQ(intReport.m_eOutcome, OVSolveInfeasible);
         EXPECT_EQ(floatReport.m_eOutcome, OVSolveInfeasible);
+        EXPECT_EQ(intReport.m_dBound, -std::numeric_limits<double>::infinity());
         EXPECT_EQ(ints.m_nStatus, 2);
         ASSERT_EQ(ints.m_nNbOfValues, 1);
         EXPECT_EQ(ints.m_pValues[0], 7);

@@ -57,7 +57,8 @@ struct OVSolveReport {
     // The objective of the values delivered (0 without a solution).
     double m_dObjective = 0.0;
     // No solution has an objective above this (the integer variant's is a whole number); +infinity
-    // when nothing is proven (unbounded, failed, or stopped before the first bound).
+    // when nothing is proven (unbounded, failed, or stopped before the first bound), -infinity
+    // when the problem is infeasible.
     double m_dBound = 0.0;
     // (bound - objective) / max(1, |objective|); 0 when proven optimal, +infinity without a
     // solution or a finite bound.
