@@ -158,13 +158,19 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
         solver.setHintParam(OsiDoPresolveInInitial, false, OsiHintDo);
         solver.initialSolve();
         if (!solver.isProvenOptimal()) {
-            // x = 0 is feasible and every column bounded: only a stop or a failure ends here.
+            // x = 0 is feasible and every column bounded: only a stop or a failure ends here. A
+            // stop still hands over a solution: x = 0 with every column raised into the room its
+            // rows leave, which proves no bound.
             const Standing none{false, 0, kInfinity, 0};
-            result.values.clear();
             result.bound = kInfinity;
-            result.status = watch.ShouldStop(none, false)
-                                ? StoppedStatus(watch.Reason(), false, false)
-                                : SolveStatus::kFailed;
+            if (!watch.ShouldStop(none, false)) {
+                result.values.clear();
+                result.status = SolveStatus::kFailed;
+                return result;
+            }
+            const std::vector<double> zero(static_cast<size_t>(search.columns), 0.0);
+            Place(kept, FloorAndFill(search, zero.data()), result);
+            result.status = StoppedStatus(watch.Reason(), false, false);
             return result;
         }
         const double rootBound = WholeBound(DualBound(search, solver.getRowPrice()), kInfinity);

@@ -338,9 +338,10 @@ TEST(SolveLimits, TimeLimitCallbackStopAndGapEndTheSearchWithASolution) {
     }
 }
 
-// The continuous variant heeds the callback's stop (its first call comes before any solution): no
-// optimum, so nothing is stored and the failure line names the stop.
-TEST(SolveLimits, ContinuousSolveStoppedByTheCallbackKeepsTheVector) {
+// A stop at the callback's first call, which comes before any solution: the continuous variant has
+// no optimum, so nothing is stored and the failure line names the stop; the integer variant still
+// delivers x = 0 raised into the room of its rows, which keeps every row.
+TEST(SolveLimits, StopBeforeAnySolution) {
     OVMathModel model;
     bench::MakeDense(model, 600, 600, 0.5, 1, 100, 5);
     OVSolveOptions options;
@@ -348,15 +349,23 @@ TEST(SolveLimits, ContinuousSolveStoppedByTheCallbackKeepsTheVector) {
     Orvanta solver;
     OVFloatSolution floats;
     floats.SetNbOfValues(2);
-    OVSolveReport report;
+    OVIntSolution ints;
+    OVSolveReport floatReport, intReport;
     CaptureOutput output;
-    solver.CalcFloatSolution(model, floats, options, report);
-    EXPECT_EQ(report.m_eOutcome, OVSolveStopped);
-    EXPECT_EQ(report.m_nHasSolution, 0);
-    EXPECT_EQ(floats.m_nNbOfValues, 2);
-    EXPECT_EQ(output.Stderr(),
+    solver.CalcFloatSolution(model, floats, options, floatReport);
+    solver.CalcIntSolution(model, ints, options, intReport);
+    const std::string err = output.Stderr();
+    EXPECT_EQ(err,
               "Concert exception caught: continuous packing problem: the solve ended interrupted, "
               "no optimal solution to read\n");
+    EXPECT_EQ(floatReport.m_eOutcome, OVSolveStopped);
+    EXPECT_EQ(floatReport.m_nHasSolution, 0);
+    EXPECT_EQ(floats.m_nNbOfValues, 2);
+    EXPECT_EQ(intReport.m_eOutcome, OVSolveStopped);
+    EXPECT_EQ(intReport.m_nHasSolution, 1);
+    EXPECT_EQ(ints.m_nStatus, 2);
+    EXPECT_GT(ints.m_nObjective, 0);
+    EXPECT_TRUE(KeepsRows(model, ints.m_pValues, ints.m_nNbOfValues));
 }
 
 // Watched solves on several threads at once, each with its own callback data and limit (run under
