@@ -337,6 +337,16 @@ struct FileCloser {
 
 }  // namespace
 
+bool LpTextReader::Accept(bool ok, int series, int experiment, OVMathModel& model) {
+    if (!ok) {
+        model.RemoveAll();
+        return false;
+    }
+    series_ = series;
+    experiment_ = experiment;
+    return true;
+}
+
 bool LpTextReader::ReadText(std::string_view text, OVMathModel& model) {
     model.RemoveAll();
     error_ = LpTextError();
@@ -344,13 +354,7 @@ bool LpTextReader::ReadText(std::string_view text, OVMathModel& model) {
     std::size_t consumed = 0;
     const bool ok = FeedLines(parser, text.data(), text.size(), consumed) &&
                     FinishInput(parser, text.data() + consumed, text.size() - consumed);
-    if (!ok) {
-        model.RemoveAll();
-        return false;
-    }
-    series_ = parser.Series();
-    experiment_ = parser.Experiment();
-    return true;
+    return Accept(ok, parser.Series(), parser.Experiment(), model);
 }
 
 bool LpTextReader::ReadFile(const std::string& path, OVMathModel& model) {
@@ -389,13 +393,7 @@ bool LpTextReader::ReadFile(const std::string& path, OVMathModel& model) {
         std::memmove(data, data + consumed, filled - consumed);
         filled -= consumed;
     }
-    if (!ok) {
-        model.RemoveAll();
-        return false;
-    }
-    series_ = parser.Series();
-    experiment_ = parser.Experiment();
-    return true;
+    return Accept(ok, parser.Series(), parser.Experiment(), model);
 }
 
 std::string LpTextReader::ErrorLine(const std::string& fileName) const {

@@ -45,6 +45,8 @@ public:
     int ExperimentNumber() const { return experiment_; }
 
 private:
+    // The end of a read: on success the header's numbers are kept, on failure the model is emptied.
+    bool Accept(bool ok, int series, int experiment, OVMathModel& model);
     LpTextError error_;
     int series_ = 0;
     int experiment_ = 0;

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "SameModel.h"
 #include "ScopedWorkDir.h"
 #include "StandardFormats.h"
 #include "TestFiles.h"
@@ -22,16 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using test_files::ReadBytes;
 using test_files::WriteBytes;
-
-void ExpectSameModel(OVMathModel& expected, OVMathModel& actual) {
-    ASSERT_EQ(expected.GetNbOfRows(), actual.GetNbOfRows());
-    ASSERT_EQ(expected.GetNbOfColumns(), actual.GetNbOfColumns());
-    for (int i = 0; i < expected.GetNbOfRows(); ++i) {
-        ASSERT_EQ(expected.GetRightPartValue(i), actual.GetRightPartValue(i)) << "row " << i;
-        for (int j = 0; j < expected.GetNbOfColumns(); ++j)
-            ASSERT_EQ(expected.GetMatrixValue(i, j), actual.GetMatrixValue(i, j)) << i << ", " << j;
-    }
-}
 
 // Guards against an export that another solver would read as another problem: both formats, with
 // and without integer marks, read back as the same rows (a row without terms, a right part 0 and

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "SameModel.h"
 #include "ScopedWorkDir.h"
 #include "TestFiles.h"
 #include "TestModels.h"
@@ -50,17 +51,6 @@ std::string WithoutCr(const std::string& text) {
     for (char c : text)
         if (c != '\r') result += c;
     return result;
-}
-
-void ExpectSameModel(OVMathModel& expected, OVMathModel& actual) {
-    ASSERT_EQ(expected.GetNbOfRows(), actual.GetNbOfRows());
-    ASSERT_EQ(expected.GetNbOfColumns(), actual.GetNbOfColumns());
-    for (int i = 0; i < expected.GetNbOfRows(); ++i) {
-        ASSERT_EQ(expected.GetRightPartValue(i), actual.GetRightPartValue(i)) << "row " << i;
-        for (int j = 0; j < expected.GetNbOfColumns(); ++j)
-            ASSERT_EQ(expected.GetMatrixValue(i, j), actual.GetMatrixValue(i, j))
-                << "row " << i << ", column " << j;
-    }
 }
 
 TEST(LpTextReaderReads, TheWorkedExampleWithEitherLineEnd) {
