@@ -5,7 +5,9 @@
 //   bench_facade speed [--runs N] NAME...      NAME: test-model or FAMILY-SIZE@SEED
 //   bench_facade scaling [--threads K] NAME... (sensor, dense, setpack)
 //   bench_facade allones R                     5000 x 5000 ones, every right part R
-//   bench_facade bounded SECONDS NAME...       each improvement the progress is told, then the end
+//   bench_facade bounded SECONDS [--threads K] [--mark M] NAME...
+//                                              each better objective or bound the progress is told,
+//                                              the standing at M seconds, then the end
 //
 // The program links the library by its soname, so one binary measures two builds side by side:
 // LD_LIBRARY_PATH=OLD/build bench_facade ... against LD_LIBRARY_PATH=NEW/build bench_facade ...
@@ -96,24 +98,40 @@ int Speed(const std::vector<std::string>& names, int runs) {
     return 0;
 }
 
+// What a bounded solve has told so far.
+struct Told {
+    double best = -1;
+    double bound = 1e300;
+    double mark = 0;  // seconds at which the standing is printed once; 0 for none
+    bool marked = false;
+};
+
 int Improvement(const OVSolveProgress* progress, void* data) {
-    double& best = *static_cast<double*>(data);
-    if (progress->m_nHasSolution && progress->m_dObjective > best) {
-        best = progress->m_dObjective;
-        std::printf("  %.2fs %.0f (bound %.0f)\n", progress->m_dSeconds, best, progress->m_dBound);
+    Told& told = *static_cast<Told*>(data);
+    if (told.mark > 0 && !told.marked && progress->m_dSeconds >= told.mark) {
+        told.marked = true;
+        std::printf("  at %.0fs: objective %.0f bound %.0f\n", told.mark, told.best, told.bound);
+    }
+    const bool better = progress->m_nHasSolution && progress->m_dObjective > told.best;
+    if (better || progress->m_dBound < told.bound) {
+        if (better) told.best = progress->m_dObjective;
+        told.bound = std::min(told.bound, progress->m_dBound);
+        std::printf("  %.2fs %.0f (bound %.0f)\n", progress->m_dSeconds, told.best, told.bound);
     }
     return 0;
 }
 
-int Bounded(const std::vector<std::string>& names, double seconds) {
+int Bounded(const std::vector<std::string>& names, double seconds, int threads, double mark) {
     for (const std::string& name : names) {
         OVMathModel model;
         if (!Fill(name, model)) return 2;
-        double best = -1;
+        Told told;
+        told.mark = mark;
         OVSolveOptions options;
         options.m_dTimeLimit = seconds;
+        options.m_nThreads = threads;
         options.m_pProgress = Improvement;
-        options.m_pHostData = &best;
+        options.m_pHostData = &told;
         options.m_nProgressInterval = 50;
         Orvanta solver;
         OVIntSolution solution;
@@ -166,17 +184,25 @@ int main(int argc, char** argv) {
     }
     const std::string mode = argv[1];
     int runs = 1;
+    double mark = 0;
+    bool threadsGiven = false;
     int threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
     std::vector<std::string> names;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
-        else if (arg == "--threads" && i + 1 < argc) threads = std::atoi(argv[++i]);
+        else if (arg == "--threads" && i + 1 < argc) {
+            threads = std::atoi(argv[++i]);
+            threadsGiven = true;
+        } else if (arg == "--mark" && i + 1 < argc) {
+            mark = std::atof(argv[++i]);
+        }
         else names.push_back(arg);
     }
     if (mode == "speed") return Speed(names, std::max(1, runs));
     if (mode == "bounded" && names.size() >= 2)
-        return Bounded({names.begin() + 1, names.end()}, std::atof(names[0].c_str()));
+        return Bounded({names.begin() + 1, names.end()}, std::atof(names[0].c_str()),
+                       threadsGiven ? threads : 1, mark);
     if (mode == "allones" && names.size() == 1) return Speed({"allones:" + names[0]}, 1);
     if (mode == "scaling") return Scaling(names, std::max(1, threads));
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());

@@ -1,9 +1,11 @@
 // The integer variant on CBC, with CLP solving the linear relaxations through OsiClp.
 //
 // First the LP relaxation, a diving incumbent from it (PackingSearch.h) and a whole bound from its
-// row prices: an incumbent at that bound is optimal and no search runs. Otherwise CbcModel searches
-// from the incumbent, driven through its own objects; the choices are measured in
-// bench/mip/RECIPE.md and bench/RESULTS.md.
+// row prices: an incumbent at that bound is optimal and no search runs. Otherwise rounds of
+// searches close the gap from both sides: neighbourhood searches around the incumbent
+// (Neighbourhoods.h) raise it, and a CbcModel search for a solution at the bound, on the problem
+// cut down by BoundsForTarget, either finds the optimum or lowers the bound by one. The choices
+// are measured in bench/mip/RECIPE.md and bench/RESULTS.md.
 #include <CbcHeuristic.hpp>
 #include <CbcHeuristicDiveCoefficient.hpp>
 #include <CbcHeuristicFPump.hpp>
@@ -15,14 +17,21 @@
 #include <OsiClpSolverInterface.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Engines.h"
+#include "Neighbourhoods.h"
 #include "PackingSearch.h"
 #include "SilentHandler.h"
 #include "WatchHandlers.h"
@@ -42,6 +51,19 @@ constexpr double kCutoffSlack = 1e-3;
 
 // See IsDense.
 constexpr double kDenseShare = 0.1;
+
+// The nodes of the short search before the rounds.
+constexpr long long kShortSearch = 1000;
+
+// The node budget of the first round's searches; each round that leaves the bound undecided
+// doubles it.
+constexpr long long kFirstBudget = 1000;
+
+// Each round searches this many neighbourhoods of the incumbent that set this share of its
+// agreeing columns free, for this many nodes each.
+constexpr int kNeighbourhoodsPerRound = 4;
+constexpr double kExtraShare = 0.05;
+constexpr long long kNeighbourhoodNodes = 1000;
 
 // Strong branching on a few candidates until the pseudo costs are trusted.
 constexpr int kStrongCandidates = 5;
@@ -118,6 +140,130 @@ void Place(const std::vector<int>& kept, const std::vector<double>& x, EngineRes
     for (size_t k = 0; k < kept.size(); ++k) result.values[static_cast<size_t>(kept[k])] = x[k];
 }
 
+// What one search of a round found and proved.
+struct Level {
+    std::vector<double> solution;  // better than the round's incumbent, whole, keeping every row
+    bool complete = false;         // ran to its end: nothing better than `solution` exists
+    bool abandoned = false;        // the engine gave up on it
+    double bound = kInfinity;      // a whole bound that it proves for every solution
+    long long nodes = 0;
+};
+
+// A CbcModel search on `lp`, its own copy of the root LP, for solutions of at least `target`
+// within the bounds `cut` if given (which every such solution obeys), for at most `budget` nodes.
+// best is the incumbent's objective and bound the bound proven so far; start, when given, an
+// incumbent of objective target - 1 that goes in as the search's first solution, which leaves
+// only the proof. offset is the objective of the columns that the search does not see.
+Level SearchTarget(const PackingProblem& search, OsiClpSolverInterface& lp, double target,
+                   const TargetBounds* cut, double best, double bound,
+                   const std::vector<double>* start, long long budget, double offset,
+                   SolveWatch& watch) {
+    Level level;
+    SilentHandler silent;  // outlives the engine objects, which only borrow it
+    lp.passInMessageHandler(&silent);
+    if (cut != nullptr) {
+        for (int j = 0; j < search.columns; ++j) {
+            lp.setColLower(j, cut->columnLower[static_cast<size_t>(j)]);
+            lp.setColUpper(j, cut->columnUpper[static_cast<size_t>(j)]);
+        }
+        for (int i = 0; i < search.rows; ++i)
+            if (cut->rowLower[static_cast<size_t>(i)] > 0)
+                lp.setRowLower(i, cut->rowLower[static_cast<size_t>(i)]);
+    }
+    Watch(lp, watch, false);
+    // CBC's preprocessing finds the cliques of rows of right part 1 and strengthens rows; on a
+    // dense matrix it costs more than it saves. On a cut-down problem, "infeasible" is a proof.
+    CglPreProcess process;
+    process.passInMessageHandler(&silent);
+    OsiSolverInterface* reduced = nullptr;
+    if (!IsDense(search)) {
+        reduced = process.preProcess(lp, false, 5);
+        if (reduced == nullptr && cut != nullptr) {
+            level.complete = !watch.TimeIsUp();
+            level.bound = level.complete ? target - 1 : bound;
+            return level;
+        }
+    }
+    std::unique_ptr<CbcModel> owner(new CbcModel(reduced != nullptr ? *reduced : lp));
+    CbcModel& model = *owner;
+    Silence(model, silent);
+    // Where CBC's best solution ends up: its own array, or the copy's after the preprocessing is
+    // undone.
+    const double* found = nullptr;
+    try {
+        // One short of the bound, only the proof is left: no heuristics.
+        Configure(model, watch, bound, best, offset, best + 1 < bound);
+        model.setMaximumNodes(static_cast<int>(std::min<long long>(budget, INT_MAX)));
+        if (start != nullptr && reduced == nullptr) {
+            model.setBestSolution(start->data(), search.columns, COIN_DBL_MAX, true);
+        } else {
+            // Both: the cutoff prunes the nodes, and the best objective keeps the search's own
+            // first solutions, below the target, from taking the cutoff back.
+            model.setCutoff(-target + kCutoffSlack);
+            model.setObjValue(target - 1);
+        }
+        model.branchAndBound();
+        if (model.bestSolution() != nullptr && reduced != nullptr) {
+            model.solver()->setColSolution(model.bestSolution());
+            process.postProcess(*model.solver());
+            found = lp.getColSolution();
+        } else {
+            found = model.bestSolution();
+        }
+    } catch (const std::bad_alloc&) {
+        // See SolveInteger in Engines.h: destroying the model now could free blocks twice.
+        static_cast<void>(owner.release());
+        throw;
+    }
+    level.nodes = model.getNodeCount();
+    // CBC's values carry its tolerances; floored, mended and filled they are whole and keep every
+    // row, and no worse. Only a solution above the incumbent is news.
+    if (found != nullptr) {
+        level.solution = FloorAndFill(search, found);
+        if (Objective(level.solution) <= best) level.solution.clear();
+    }
+    level.abandoned = model.isAbandoned();
+    level.complete = watch.Reason() == StopReason::kNone &&
+                     (model.isProvenOptimal() || model.isProvenInfeasible());
+    // Complete, the best solution of at least the target is the optimum, or there is none. Either
+    // way no solution below the target is above target - 1.
+    if (level.complete)
+        level.bound = level.solution.empty() ? target - 1 : Objective(level.solution);
+    else
+        level.bound = std::max(target - 1, SearchBound(model, bound));
+    return level;
+}
+
+// Runs the tasks on up to `threads` threads (the calling one among them) and returns their
+// results in the tasks' order; an exception of a task is raised again once all have ended, the
+// first in the tasks' order. Each task works on objects of its own.
+std::vector<Level> RunAll(std::vector<std::function<Level()>>& tasks, int threads) {
+    std::vector<Level> levels(tasks.size());
+    std::vector<std::exception_ptr> errors(tasks.size());
+    std::atomic<size_t> next{0};
+    const auto work = [&]() {
+        for (size_t k = next++; k < tasks.size(); k = next++) {
+            try {
+                levels[k] = tasks[k]();
+            } catch (...) {
+                errors[k] = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    const size_t wanted = std::min(tasks.size(), static_cast<size_t>(std::max(1, threads))) - 1;
+    try {
+        for (size_t h = 0; h < wanted; ++h) helpers.emplace_back(work);
+    } catch (const std::exception&) {
+        // Fewer threads than asked for: the ones there are share the tasks.
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::exception_ptr& error : errors)
+        if (error) std::rethrow_exception(error);
+    return levels;
+}
+
 }  // namespace
 
 EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
@@ -192,68 +338,104 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
         }
 
         for (int j = 0; j < search.columns; ++j) solver.setInteger(j);
-        Watch(solver, watch, false);
-        // CBC's preprocessing finds the cliques of rows of right part 1 and strengthens rows; on
-        // a dense matrix it costs more than it saves. The model it makes has columns of its own,
-        // so the incumbent goes in as the cutoff there.
-        CglPreProcess process;
-        process.passInMessageHandler(&silent);
-        OsiSolverInterface* reduced = IsDense(search) ? nullptr : process.preProcess(solver, false, 5);
-        // The model works on its own copy of the solver. An incumbent one short of the bound goes
-        // in as the first solution, which leaves only the proof; further below it is only the
-        // cutoff, so that the search still dives for solutions of its own first.
-        std::unique_ptr<CbcModel> owner(new CbcModel(reduced != nullptr ? *reduced : solver));
-        CbcModel& model = *owner;
-        Silence(model, silent);
-        // Where CBC's best solution ends up: its own array, or the original solver's after the
-        // preprocessing is undone.
-        const double* found = nullptr;
-        try {
-            // One short of the bound, only the proof is left: no heuristics.
-            const bool proofOnly = best + 1 >= rootBound;
-            Configure(model, watch, rootBound, best, fixedPart, !proofOnly);
-            if (reduced == nullptr && proofOnly)
-                model.setBestSolution(incumbent.data(), search.columns, COIN_DBL_MAX, true);
-            else {
-                // Both: the cutoff prunes the nodes, and the best objective keeps the search's own
-                // first solutions, worse than the incumbent, from taking the cutoff back.
-                model.setCutoff(-best - 1 + kCutoffSlack);
-                model.setObjValue(best);
+        const std::vector<double> prices(solver.getRowPrice(), solver.getRowPrice() + search.rows);
+        const std::vector<double> lpValues(solver.getColSolution(),
+                                           solver.getColSolution() + search.columns);
+        double bound = rootBound;
+        bool failed = false;
+        // Rounds of searches until the incumbent reaches the bound. Each round has neighbourhood
+        // searches around the incumbent, and the search for a solution at the bound on the
+        // problem cut down by BoundsForTarget (a complete one without a solution lowers the bound
+        // by one); one short of the bound also the search for anything better than the
+        // incumbent, which proves the bound differently. Every search of a round starts from
+        // what the round started with, and node budgets bound them: so the rounds do not depend
+        // on the clock nor on the number of threads that runs them side by side. The budget of
+        // the search at the bound doubles each round that leaves it undecided.
+        // Most models that the LP leaves open are decided by a short search for anything better
+        // than the incumbent: it comes first, alone.
+        {
+            std::unique_ptr<OsiClpSolverInterface> lp(
+                dynamic_cast<OsiClpSolverInterface*>(solver.clone()));
+            const bool first = IsDense(search) && best + 1 >= bound;
+            const Level level = SearchTarget(search, *lp, best + 1, nullptr, best, bound,
+                                             first ? &incumbent : nullptr, kShortSearch,
+                                             fixedPart, watch);
+            result.nodes += level.nodes;
+            failed = level.abandoned;
+            if (!level.solution.empty()) {
+                incumbent = level.solution;
+                best = Objective(incumbent);
+                Place(kept, incumbent, result);
             }
-            model.branchAndBound();
-            if (model.bestSolution() != nullptr && reduced != nullptr) {
-                model.solver()->setColSolution(model.bestSolution());
-                process.postProcess(*model.solver());
-                found = solver.getColSolution();
-            } else {
-                found = model.bestSolution();
-            }
-        } catch (const std::bad_alloc&) {
-            // See SolveInteger in Engines.h: destroying the model now could free blocks twice.
-            static_cast<void>(owner.release());
-            throw;
+            bound = std::max(best, std::min(bound, level.bound));
         }
-        result.nodes = model.getNodeCount();
-        if (found != nullptr) {
-            // CBC's values carry its tolerances; floored, mended and filled they are whole and keep
-            // every row, and no worse.
-            const std::vector<double> mended = FloorAndFill(search, found);
-            if (Objective(mended) > best) {
-                best = Objective(mended);
-                Place(kept, mended, result);
+        long long budget = kFirstBudget;
+        double aroundLp = -1;  // the incumbent whose plain neighbourhood was searched last
+        std::uint64_t seeds = 0;
+        while (best < bound && !failed && !watch.TimeIsUp()) {
+            const std::vector<double> start = incumbent;
+            const double target = bound;
+            std::vector<Neighbourhood> around;
+            if (best != aroundLp) around.push_back({0, 0, kNeighbourhoodNodes});
+            aroundLp = best;
+            for (int k = 0; k < kNeighbourhoodsPerRound; ++k)
+                around.push_back({kExtraShare, ++seeds, kNeighbourhoodNodes});
+            // The engine objects are copied here, on one thread, before any task runs.
+            std::vector<std::unique_ptr<OsiClpSolverInterface>> copies;
+            std::vector<std::function<Level()>> tasks;
+            for (const Neighbourhood& where : around)
+                tasks.emplace_back([&search, &start, &lpValues, where, &watch]() {
+                    Level level;
+                    level.solution = SearchNeighbourhood(search, start, lpValues.data(), where, watch);
+                    return level;
+                });
+            const TargetBounds cut = BoundsForTarget(search, prices.data(), target);
+            if (cut.possible) {
+                copies.emplace_back(dynamic_cast<OsiClpSolverInterface*>(solver.clone()));
+                OsiClpSolverInterface* lp = copies.back().get();
+                tasks.emplace_back([&, lp]() {
+                    return SearchTarget(search, *lp, target, &cut, best, bound, nullptr, budget,
+                                        fixedPart, watch);
+                });
             }
+            {
+                copies.emplace_back(dynamic_cast<OsiClpSolverInterface*>(solver.clone()));
+                OsiClpSolverInterface* lp = copies.back().get();
+                const bool first = IsDense(search) && best + 1 >= bound;
+                tasks.emplace_back([&, lp, first]() {
+                    return SearchTarget(search, *lp, best + 1, nullptr, best, bound,
+                                        first ? &start : nullptr, budget, fixedPart, watch);
+                });
+            }
+            const std::vector<Level> levels = RunAll(tasks, watch.Threads());
+            // The best solution of the round, the first of them on a tie; the least bound.
+            bool decided = !cut.possible;
+            double least = cut.possible ? bound : target - 1;
+            const std::vector<double>* better = nullptr;
+            for (const Level& level : levels) {
+                result.nodes += level.nodes;
+                failed = failed || level.abandoned;
+                least = std::min(least, level.bound);
+                if (level.complete) decided = true;
+                if (!level.solution.empty() &&
+                    Objective(level.solution) > (better ? Objective(*better) : best))
+                    better = &level.solution;
+            }
+            if (better != nullptr) {
+                incumbent = *better;
+                best = Objective(incumbent);
+                Place(kept, incumbent, result);
+            }
+            bound = std::max(best, least);
+            if (!decided) budget *= 2;
+            static_cast<void>(watch.ShouldStop(
+                Standing{true, best + fixedPart, bound + fixedPart, result.nodes}, true));
         }
-        // A search that ran to its end proved that nothing beats the best solution it was given or
-        // found ("infeasible" means nothing beats the incumbent).
-        const bool complete = watch.Reason() == StopReason::kNone &&
-                              (model.isProvenOptimal() || model.isProvenInfeasible());
-        const double bound =
-            complete ? best : std::max(best, SearchBound(model, rootBound));
         result.bound = bound + fixedPart;
-        result.status = complete || best >= bound ? SolveStatus::kOptimal
-                                                  : StoppedStatus(watch.Reason(),
-                                                                  model.isSecondsLimitReached(),
-                                                                  model.isAbandoned());
+        if (best >= bound)
+            result.status = SolveStatus::kOptimal;
+        else
+            result.status = failed ? SolveStatus::kFailed : StoppedStatus(watch.Reason(), true, false);
         return result;
     } catch (const CoinError& error) {
         throw SolverError("CBC: " + error.className() + "::" + error.methodName() + ": " +

@@ -18,7 +18,17 @@ double SolveWatch::Remaining() const {
 }
 
 void SolveWatch::Stop(StopReason reason) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    StopLocked(reason);
+}
+
+void SolveWatch::StopLocked(StopReason reason) {
     if (m_reason == StopReason::kNone) m_reason = reason;
+}
+
+StopReason SolveWatch::Reason() const {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_reason;
 }
 
 bool SolveWatch::GapReached(double objective, double bound) const {
@@ -29,28 +39,35 @@ bool SolveWatch::GapReached(double objective, double bound) const {
 }
 
 bool SolveWatch::ShouldStop(const Standing& standing, bool gapApplies) {
-    if (TimeIsUp()) return true;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (TimeIsUpLocked()) return true;
     if (gapApplies && standing.hasSolution && GapReached(standing.objective, standing.bound))
-        Stop(StopReason::kGap);
+        StopLocked(StopReason::kGap);
     else if (m_options.m_pProgress != nullptr) {
         const Clock::time_point now = Clock::now();
         const auto interval = std::chrono::milliseconds(std::max(0, m_options.m_nProgressInterval));
         if (!m_called || now - m_lastCall >= interval) {
             m_called = true;
             m_lastCall = now;
-            if (CallHost(standing)) Stop(StopReason::kCallback);
+            if (CallHost(standing)) StopLocked(StopReason::kCallback);
         }
     }
     return m_reason != StopReason::kNone;
 }
 
 bool SolveWatch::TimeIsUp() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return TimeIsUpLocked();
+}
+
+bool SolveWatch::TimeIsUpLocked() {
     if (m_reason == StopReason::kNone && HasTimeLimit() && Seconds() >= m_options.m_dTimeLimit)
-        Stop(StopReason::kTimeLimit);
+        StopLocked(StopReason::kTimeLimit);
     return m_reason != StopReason::kNone;
 }
 
 void SolveWatch::Finish(const Standing& standing) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     if (m_options.m_pProgress != nullptr) static_cast<void>(CallHost(standing));
 }
 

@@ -1,10 +1,11 @@
-// The clock, the limits and the progress callback of one solve. The engines ask it, from the solving
-// thread, whether to stop; it calls the host's callback at most every interval and remembers why a
+// The clock, the limits and the progress callback of one solve. The engines ask it whether to stop,
+// from the solving thread or from the threads of a parallel search (one at a time); it calls the host's callback at most every interval and remembers why a
 // stop was asked for. Free of engine headers.
 #ifndef ORVANTA_SOLVER_SOLVEWATCH_H
 #define ORVANTA_SOLVER_SOLVEWATCH_H
 
 #include <chrono>
+#include <mutex>
 
 #include "orvanta/OVSolve.h"
 
@@ -41,7 +42,9 @@ public:
     // The last call of the callback, when the solve has ended (whatever the callback answers).
     void Finish(const Standing& standing);
 
-    StopReason Reason() const { return m_reason; }
+    StopReason Reason() const;
+    // The threads that one search may use, at least 1.
+    int Threads() const { return m_options.m_nThreads > 1 ? m_options.m_nThreads : 1; }
     // Stops with this reason unless one is set already.
     void Stop(StopReason reason);
     // True when the objective is within the relative or absolute gap of the bound.
@@ -50,6 +53,8 @@ public:
 
 private:
     bool CallHost(const Standing& standing);
+    bool TimeIsUpLocked();
+    void StopLocked(StopReason reason);
 
     using Clock = std::chrono::steady_clock;
     OVSolveOptions m_options;
@@ -57,6 +62,7 @@ private:
     Clock::time_point m_lastCall;
     bool m_called = false;
     StopReason m_reason = StopReason::kNone;
+    mutable std::mutex m_mutex;  // guards the call time and the reason
 };
 
 }  // namespace orvanta_solver

@@ -78,4 +78,14 @@ CbcEventHandler::CbcAction CbcWatchHandler::event(CbcEvent whichEvent) {
 
 CbcEventHandler* CbcWatchHandler::clone() const { return new CbcWatchHandler(*this); }
 
+CbcStopHandler::CbcStopHandler(SolveWatch& watch) : m_watch(&watch) {}
+
+CbcEventHandler::CbcAction CbcStopHandler::event(CbcEvent whichEvent) {
+    if (whichEvent != node && whichEvent != heuristicPass && whichEvent != treeStatus)
+        return noAction;
+    return m_watch->TimeIsUp() ? stop : noAction;
+}
+
+CbcEventHandler* CbcStopHandler::clone() const { return new CbcStopHandler(*this); }
+
 }  // namespace orvanta_solver

@@ -46,6 +46,17 @@ private:
     double m_offset;
 };
 
+// For the small searches beside the main one: a stop asked for earlier, or the time limit.
+class CbcStopHandler : public CbcEventHandler {
+public:
+    explicit CbcStopHandler(SolveWatch& watch);
+    CbcAction event(CbcEvent whichEvent) override;
+    CbcEventHandler* clone() const override;
+
+private:
+    SolveWatch* m_watch;
+};
+
 // A bound of the integer search from CBC's best possible objective: whole, and never above
 // rootBound.
 double WholeBound(double engineBound, double rootBound);

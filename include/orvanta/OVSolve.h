@@ -47,6 +47,9 @@ struct OVSolveOptions {
     void* m_pHostData = nullptr;
     // Least milliseconds between two progress calls.
     int m_nProgressInterval = 1000;
+    // Threads for the integer search (0 or 1: the calling thread alone). The parallel search is
+    // deterministic: a solve that ends without a limit gives the same result every time.
+    int m_nThreads = 1;
 };
 
 // How a solve ended, filled by the overloads that take it.
