@@ -39,6 +39,8 @@ const char kUsage[] =
     "  --progress         print a progress line on stderr at most every second during a solve\n"
     "                     (on by default on a terminal once a solve has run 2 s)\n"
     "  --jobs N           solve N inputs at once (default 1); output stays in input order\n"
+    "  --threads N        threads for each integer search (default 1); the same input and\n"
+    "                     options give the same solution whatever the machine's load\n"
     "  --csv FILE         write one CSV line per input and variant to FILE (\"-\": standard\n"
     "                     output, instead of the solutions)\n"
     "  --solutions DIR    write DIR/NAME.float.sol and DIR/NAME.int.sol, \"INDEX VALUE\" a line\n"
@@ -129,6 +131,13 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
             if (text == nullptr) return false;
             if (!ParseBoundedNumber(text, 1024, options.jobs) || options.jobs < 1) {
                 problem = "--jobs needs a number of jobs 1..1024";
+                return false;
+            }
+        } else if (argument == "--threads") {
+            const char* text = value(k, argument, "a number of threads 1..256");
+            if (text == nullptr) return false;
+            if (!ParseBoundedNumber(text, 256, options.threads) || options.threads < 1) {
+                problem = "--threads needs a number of threads 1..256";
                 return false;
             }
         } else if (argument == "--time-limit" || argument == "--gap") {

@@ -18,6 +18,7 @@ struct Options {
     int series = 0;
     int experiment = 0;
     int jobs = 1;
+    int threads = 1;  // for each integer search
     // Empty: no CSV; "-": standard output, which then carries the CSV only.
     std::string csv;
     std::string solutions;

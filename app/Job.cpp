@@ -292,6 +292,7 @@ JobResult RunJob(const Input* input, const JobContext& context, std::string& err
         OVSolveOptions solve;
         solve.m_dTimeLimit = options.timeLimit;
         solve.m_dRelativeGap = options.gap;
+        solve.m_nThreads = options.threads;
         solve.m_pProgress = OnProgress;
         solve.m_pHostData = &watch;
         return solve;

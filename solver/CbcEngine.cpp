@@ -17,22 +17,20 @@
 #include <OsiClpSolverInterface.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Engines.h"
 #include "Neighbourhoods.h"
 #include "PackingSearch.h"
+#include "SideBySide.h"
 #include "SilentHandler.h"
 #include "WatchHandlers.h"
 
@@ -234,36 +232,6 @@ Level SearchTarget(const PackingProblem& search, OsiClpSolverInterface& lp, doub
     return level;
 }
 
-// Runs the tasks on up to `threads` threads (the calling one among them) and returns their
-// results in the tasks' order; an exception of a task is raised again once all have ended, the
-// first in the tasks' order. Each task works on objects of its own.
-std::vector<Level> RunAll(std::vector<std::function<Level()>>& tasks, int threads) {
-    std::vector<Level> levels(tasks.size());
-    std::vector<std::exception_ptr> errors(tasks.size());
-    std::atomic<size_t> next{0};
-    const auto work = [&]() {
-        for (size_t k = next++; k < tasks.size(); k = next++) {
-            try {
-                levels[k] = tasks[k]();
-            } catch (...) {
-                errors[k] = std::current_exception();
-            }
-        }
-    };
-    std::vector<std::thread> helpers;
-    const size_t wanted = std::min(tasks.size(), static_cast<size_t>(std::max(1, threads))) - 1;
-    try {
-        for (size_t h = 0; h < wanted; ++h) helpers.emplace_back(work);
-    } catch (const std::exception&) {
-        // Fewer threads than asked for: the ones there are share the tasks.
-    }
-    work();
-    for (std::thread& helper : helpers) helper.join();
-    for (const std::exception_ptr& error : errors)
-        if (error) std::rethrow_exception(error);
-    return levels;
-}
-
 }  // namespace
 
 EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
@@ -351,9 +319,22 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
         // what the round started with, and node budgets bound them: so the rounds do not depend
         // on the clock nor on the number of threads that runs them side by side. The budget of
         // the search at the bound doubles each round that leaves it undecided.
-        // Most models that the LP leaves open are decided by a short search for anything better
-        // than the incumbent: it comes first, alone.
+        // The neighbourhood of the diving incumbent raises it within seconds on the large models.
+        // Then most models that the LP leaves open are decided by a short search for anything
+        // better than the incumbent.
+        double aroundLp = best;  // the incumbent whose plain neighbourhood was searched last
         {
+            std::vector<double> around = SearchNeighbourhood(
+                search, incumbent, lpValues.data(), Neighbourhood{0, 0, kNeighbourhoodNodes}, watch);
+            if (!around.empty()) {
+                incumbent.swap(around);
+                best = Objective(incumbent);
+                Place(kept, incumbent, result);
+                static_cast<void>(watch.ShouldStop(
+                    Standing{true, best + fixedPart, bound + fixedPart, result.nodes}, true));
+            }
+        }
+        if (best < bound && !watch.TimeIsUp()) {
             std::unique_ptr<OsiClpSolverInterface> lp(
                 dynamic_cast<OsiClpSolverInterface*>(solver.clone()));
             const bool first = IsDense(search) && best + 1 >= bound;
@@ -370,7 +351,6 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
             bound = std::max(best, std::min(bound, level.bound));
         }
         long long budget = kFirstBudget;
-        double aroundLp = -1;  // the incumbent whose plain neighbourhood was searched last
         std::uint64_t seeds = 0;
         while (best < bound && !failed && !watch.TimeIsUp()) {
             const std::vector<double> start = incumbent;
@@ -407,7 +387,7 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
                                         first ? &start : nullptr, budget, fixedPart, watch);
                 });
             }
-            const std::vector<Level> levels = RunAll(tasks, watch.Threads());
+            const std::vector<Level> levels = RunSideBySide(tasks, watch.Threads());
             // The best solution of the round, the first of them on a tie; the least bound.
             bool decided = !cut.possible;
             double least = cut.possible ? bound : target - 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PackingProblem.h"
+#include "PriceBounds.h"
 
 class OsiSolverInterface;
 
@@ -24,24 +25,7 @@ PackingProblem ColumnsInRows(const PackingProblem& problem, double bound, std::v
 // Feasible by construction; every value a whole number.
 std::vector<double> FloorAndFill(const PackingProblem& problem, const double* x);
 
-// A bound on every solution's objective from any row prices y (negative ones read as 0), by weak
-// duality: sum b(i) y(i) + sum u(j) max(0, 1 - sum of y over the rows of column j). Every column
-// bound must be finite. Summed in long double: the stop test compares its floor.
-double DualBound(const PackingProblem& problem, const double* rowPrices);
 
-// What every solution of objective at least `target` obeys, read from row prices y (negative ones
-// read as 0). With z the DualBound of y, the objective of a solution x is z minus three sums of
-// terms that are never negative: y(i) times the room x leaves in row i, the excess of column j's
-// prices over 1 times x(j), and their shortfall below 1 times the room x(j) leaves below its
-// bound. At an objective of at least target, each term is at most g = z - target, which caps the
-// columns and asks the priced rows to be nearly full. `possible` is false when g < 0.
-struct TargetBounds {
-    bool possible = true;
-    std::vector<double> columnLower;
-    std::vector<double> columnUpper;
-    std::vector<double> rowLower;  // 0 where the prices ask nothing
-};
-TargetBounds BoundsForTarget(const PackingProblem& problem, const double* rowPrices, double target);
 
 // Diving from the optimal LP solution held by `lp` (a copy of the problem's relaxation, which is
 // changed): the floors of the LP values become lower bounds, the columns with the largest

@@ -179,6 +179,7 @@ const ExitCase kExitCases[] = {
     // An unset "$FILE" must not fall back to the test model and overwrite its file.
     {"''", 2, "orvanta-solve: an empty input name (see orvanta-solve --help)\n"},
     {"--jobs 0 example.LP", 2, "orvanta-solve: --jobs needs a number of jobs 1..1024..."},
+    {"--threads 0 example.LP", 2, "orvanta-solve: --threads needs a number of threads 1..256..."},
     {"--time-limit 0 example.LP", 2, "orvanta-solve: --time-limit needs a number of seconds above 0..."},
     {"--gap 1,5 example.LP", 2, "orvanta-solve: --gap needs a relative gap of 0 or more..."},
     {"--csv", 2, "orvanta-solve: --csv needs a file name..."},

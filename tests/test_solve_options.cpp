@@ -402,3 +402,29 @@ TEST(SolveConcurrency, WatchedSolvesOnSeveralThreadsEachEndOnTheirLimit) {
         }
     }
 }
+
+// One solve on four threads: the searches of a round run side by side, but node budgets fix the
+// rounds, so the same model and options give the same values every time. The model goes past the
+// first short search into the rounds.
+TEST(IntegerSearchSideBySide, FourThreadsGiveTheSameValuesEveryTime) {
+    OVMathModel model;
+    bench::MakeSetPacking(model, 250, 250, 5, 1, 3, 6);
+    OVSolveOptions options;
+    options.m_nThreads = 4;
+    std::vector<std::vector<int>> values;
+    for (int run = 0; run < 2; ++run) {
+        Orvanta solver;
+        OVIntSolution solution;
+        OVSolveReport report;
+        CaptureOutput capture;
+        solver.CalcIntSolution(model, solution, options, report);
+        capture.Finish();
+        EXPECT_EQ(capture.Stdout() + capture.Stderr(), "");
+        EXPECT_EQ(report.m_eOutcome, OVSolveOptimal);
+        EXPECT_EQ(solution.m_nObjective, 74);
+        EXPECT_GT(report.m_nNodes, 1000);
+        EXPECT_TRUE(KeepsRows(model, solution.m_pValues, solution.m_nNbOfValues));
+        values.emplace_back(solution.m_pValues, solution.m_pValues + solution.m_nNbOfValues);
+    }
+    EXPECT_EQ(values[0], values[1]);
+}

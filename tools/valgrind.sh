@@ -11,6 +11,9 @@
 # - the limits of the library's and the program's solves (SolveLimits.TimeLimitCallbackStop...,
 #   AppLimits.*): their limits are wall clock, and under memcheck a second of the search finds no
 #   solution to deliver;
+# - the solve on four threads (IntegerSearchSideBySide.*): two full searches of thousands of
+#   nodes, minutes each under memcheck; its threads' code runs here in SideBySide* and under
+#   ThreadSanitizer;
 # - the allocation-failure sweeps over the solving calls (AllocationFailure.*Solve*): about 9,000
 #   solves in child processes of their own, far beyond the time of this step under valgrind, and
 #   the engine loses blocks on its own failure paths there (counted by the sweep itself).
@@ -33,7 +36,7 @@ memcheck=(valgrind --tool=memcheck --leak-check=full --errors-for-leak-kinds=def
 status=0
 echo "== orvanta_tests under memcheck"
 "${memcheck[@]}" --log-file="$logs/tests.%p.log" "$build/tests/orvanta_tests" \
-  --gtest_filter='-SolveLimits.TimeLimitCallbackStopAndGapEndTheSearchWithASolution' || status=1
+  --gtest_filter='-SolveLimits.TimeLimitCallbackStopAndGapEndTheSearchWithASolution:IntegerSearchSideBySide.*' || status=1
 
 echo "== orvanta_app_tests under memcheck"
 # The host program's tests start orvanta-solve through /bin/sh: traced too, each process with a

@@ -30,8 +30,8 @@ struct OVSolveProgress {
     long long m_nNodes;   // search nodes done (0 in the continuous variant)
 };
 
-// Called from the solving thread at most every m_nProgressInterval milliseconds, and once more when
-// the solve ends. A result other than 0 asks the solve to stop at the next chance; so does an
+// Called from the solving thread (with m_nThreads above 1, from any thread of the search, one call
+// at a time) at most every m_nProgressInterval milliseconds, and once more when the solve ends. A result other than 0 asks the solve to stop at the next chance; so does an
 // exception, which the library catches.
 typedef int (*OVSolveProgressFunction)(const OVSolveProgress* progress, void* hostData);
 
@@ -47,8 +47,9 @@ struct OVSolveOptions {
     void* m_pHostData = nullptr;
     // Least milliseconds between two progress calls.
     int m_nProgressInterval = 1000;
-    // Threads for the integer search (0 or 1: the calling thread alone). The parallel search is
-    // deterministic: a solve that ends without a limit gives the same result every time.
+    // Threads for the integer search (0 or 1: the calling thread alone). The searches of each
+    // round run side by side, and node budgets, not the clock, fix the rounds: a solve that ends
+    // without a limit gives the same values every time for the same model and options.
     int m_nThreads = 1;
 };
 
