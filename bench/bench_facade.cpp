@@ -8,6 +8,7 @@
 //   bench_facade bounded SECONDS [--threads K] [--mark M] NAME...
 //                                              each better objective or bound the progress is told,
 //                                              the standing at M seconds, then the end
+//   bench_facade mps NAME FILE                 the integer model as free MPS, for other solvers
 //
 // The program links the library by its soname, so one binary measures two builds side by side:
 // LD_LIBRARY_PATH=OLD/build bench_facade ... against LD_LIBRARY_PATH=NEW/build bench_facade ...
@@ -177,6 +178,30 @@ int Scaling(const std::vector<std::string>& names, int threads) {
 
 }  // namespace
 
+// Free MPS of the integer model, minimizing -sum x: every column integer in [0, 2147483647].
+int WriteMps(const std::string& name, const std::string& file) {
+    OVMathModel model;
+    if (!Fill(name, model)) return 2;
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    if (out == nullptr) return 1;
+    const int rows = model.GetNbOfRows();
+    const int columns = model.GetNbOfColumns();
+    std::fprintf(out, "NAME %s\nROWS\n N obj\n", name.c_str());
+    for (int i = 0; i < rows; ++i) std::fprintf(out, " L r%d\n", i);
+    std::fprintf(out, "COLUMNS\n    MARKER 'MARKER' 'INTORG'\n");
+    for (int j = 0; j < columns; ++j) {
+        std::fprintf(out, "    c%d obj -1\n", j);
+        for (int i = 0; i < rows; ++i)
+            if (model.GetMatrixValue(i, j) == 1) std::fprintf(out, "    c%d r%d 1\n", j, i);
+    }
+    std::fprintf(out, "    MARKER 'MARKER' 'INTEND'\nRHS\n");
+    for (int i = 0; i < rows; ++i) std::fprintf(out, "    rhs r%d %d\n", i, model.GetRightPartValue(i));
+    std::fprintf(out, "BOUNDS\n");
+    for (int j = 0; j < columns; ++j) std::fprintf(out, " UP bnd c%d 2147483647\n", j);
+    std::fprintf(out, "ENDATA\n");
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_facade speed|scaling [--runs N] [--threads K] NAME...\n");
@@ -203,6 +228,7 @@ int main(int argc, char** argv) {
     if (mode == "bounded" && names.size() >= 2)
         return Bounded({names.begin() + 1, names.end()}, std::atof(names[0].c_str()),
                        threadsGiven ? threads : 1, mark);
+    if (mode == "mps" && names.size() == 2) return WriteMps(names[0], names[1]);
     if (mode == "allones" && names.size() == 1) return Speed({"allones:" + names[0]}, 1);
     if (mode == "scaling") return Scaling(names, std::max(1, threads));
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());

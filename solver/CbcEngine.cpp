@@ -57,10 +57,10 @@ constexpr long long kShortSearch = 1000;
 // doubles it.
 constexpr long long kFirstBudget = 1000;
 
-// Each round searches this many neighbourhoods of the incumbent that set this share of its
-// agreeing columns free, for this many nodes each.
-constexpr int kNeighbourhoodsPerRound = 4;
-constexpr double kExtraShare = 0.05;
+// Each round searches a neighbourhood of the incumbent for each of these shares of its agreeing
+// columns set free, for this many nodes each: neighbourhoods of several sizes find more than as
+// many of one size.
+constexpr double kExtraShares[] = {0.02, 0.05, 0.10, 0.15};
 constexpr long long kNeighbourhoodNodes = 1000;
 
 // Strong branching on a few candidates until the pseudo costs are trusted.
@@ -311,14 +311,6 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
                                            solver.getColSolution() + search.columns);
         double bound = rootBound;
         bool failed = false;
-        // Rounds of searches until the incumbent reaches the bound. Each round has neighbourhood
-        // searches around the incumbent, and the search for a solution at the bound on the
-        // problem cut down by BoundsForTarget (a complete one without a solution lowers the bound
-        // by one); one short of the bound also the search for anything better than the
-        // incumbent, which proves the bound differently. Every search of a round starts from
-        // what the round started with, and node budgets bound them: so the rounds do not depend
-        // on the clock nor on the number of threads that runs them side by side. The budget of
-        // the search at the bound doubles each round that leaves it undecided.
         // The neighbourhood of the diving incumbent raises it within seconds on the large models.
         // Then most models that the LP leaves open are decided by a short search for anything
         // better than the incumbent.
@@ -350,6 +342,14 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
             }
             bound = std::max(best, std::min(bound, level.bound));
         }
+        // Rounds of searches until the incumbent reaches the bound. Each round has neighbourhood
+        // searches around the incumbent, the search for a solution at the bound on the problem
+        // cut down by BoundsForTarget (complete without a solution, it lowers the bound by one),
+        // and the search for anything better than the incumbent, which decides the models that
+        // the cut-down problem does not. Every search of a round starts from what the round
+        // started with and has a node budget, and their results are taken in a fixed order: so
+        // the rounds depend neither on the clock nor on the number of threads that run them side
+        // by side. The budget doubles each round that leaves the bound undecided.
         long long budget = kFirstBudget;
         std::uint64_t seeds = 0;
         while (best < bound && !failed && !watch.TimeIsUp()) {
@@ -358,8 +358,8 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
             std::vector<Neighbourhood> around;
             if (best != aroundLp) around.push_back({0, 0, kNeighbourhoodNodes});
             aroundLp = best;
-            for (int k = 0; k < kNeighbourhoodsPerRound; ++k)
-                around.push_back({kExtraShare, ++seeds, kNeighbourhoodNodes});
+            for (const double share : kExtraShares)
+                around.push_back({share, ++seeds, kNeighbourhoodNodes});
             // The engine objects are copied here, on one thread, before any task runs.
             std::vector<std::unique_ptr<OsiClpSolverInterface>> copies;
             std::vector<std::function<Level()>> tasks;

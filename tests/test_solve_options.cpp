@@ -403,16 +403,16 @@ TEST(SolveConcurrency, WatchedSolvesOnSeveralThreadsEachEndOnTheirLimit) {
     }
 }
 
-// One solve on four threads: the searches of a round run side by side, but node budgets fix the
-// rounds, so the same model and options give the same values every time. The model goes past the
-// first short search into the rounds.
-TEST(IntegerSearchSideBySide, FourThreadsGiveTheSameValuesEveryTime) {
+// Solves on four threads: the searches of a round run side by side, but node budgets fix the
+// rounds and their results are taken in a fixed order, so two solves give the same values as each
+// other and as one thread. The model goes past the first short search into the rounds.
+TEST(IntegerSearchSideBySide, FourThreadsGiveTheValuesOfOne) {
     OVMathModel model;
-    bench::MakeSetPacking(model, 250, 250, 5, 1, 3, 6);
-    OVSolveOptions options;
-    options.m_nThreads = 4;
+    bench::MakeSensorNetwork(model, 350, 350, 11);
     std::vector<std::vector<int>> values;
-    for (int run = 0; run < 2; ++run) {
+    for (const int threads : {4, 4, 1}) {
+        OVSolveOptions options;
+        options.m_nThreads = threads;
         Orvanta solver;
         OVIntSolution solution;
         OVSolveReport report;
@@ -421,10 +421,11 @@ TEST(IntegerSearchSideBySide, FourThreadsGiveTheSameValuesEveryTime) {
         capture.Finish();
         EXPECT_EQ(capture.Stdout() + capture.Stderr(), "");
         EXPECT_EQ(report.m_eOutcome, OVSolveOptimal);
-        EXPECT_EQ(solution.m_nObjective, 74);
+        EXPECT_EQ(solution.m_nObjective, 136);
         EXPECT_GT(report.m_nNodes, 1000);
         EXPECT_TRUE(KeepsRows(model, solution.m_pValues, solution.m_nNbOfValues));
         values.emplace_back(solution.m_pValues, solution.m_pValues + solution.m_nNbOfValues);
     }
     EXPECT_EQ(values[0], values[1]);
+    EXPECT_EQ(values[0], values[2]);
 }

@@ -3,7 +3,7 @@
 //
 // OVSolveOptions says when to stop (a wall-clock limit, a relative or absolute gap) and whom to tell
 // while the solve runs (a plain function with a pointer for the host's data, called from the
-// solving thread). OVSolveReport says how the solve ended. Every default reproduces the plain call.
+// solving thread, or from the search's threads with m_nThreads). OVSolveReport says how the solve ended. Every default reproduces the plain call.
 // All three are plain data: no member functions, nothing allocated, safe across the DLL boundary.
 #ifndef ORVANTA_OVSOLVE_H
 #define ORVANTA_OVSOLVE_H
@@ -49,7 +49,7 @@ struct OVSolveOptions {
     int m_nProgressInterval = 1000;
     // Threads for the integer search (0 or 1: the calling thread alone). The searches of each
     // round run side by side, and node budgets, not the clock, fix the rounds: a solve that ends
-    // without a limit gives the same values every time for the same model and options.
+    // without a limit gives the same values every time, for any number of threads.
     int m_nThreads = 1;
 };
 
