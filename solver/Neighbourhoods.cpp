@@ -100,26 +100,30 @@ std::vector<double> SearchFree(const PackingProblem& problem, const std::vector<
 
     std::unique_ptr<CbcModel> owner(new CbcModel(lp));
     CbcModel& model = *owner;
-    std::vector<double> values;
+    const double* found = nullptr;
     try {
         model.passInMessageHandler(&silent);
         model.setLogLevel(0);
         model.solver()->passInMessageHandler(&silent);
-        const CbcStopHandler stop(watch);
-        model.passInEventHandler(&stop);
+        // Only a watched solve needs the handler (the engine frees its old one before it copies
+        // the new one, so a failed copy would leave it half done).
+        if (watch.Watches()) {
+            const CbcStopHandler stop(watch);
+            model.passInEventHandler(&stop);
+        }
         model.setMaximumNodes(static_cast<int>(std::min<long long>(nodes, INT_MAX)));
         model.setCutoffIncrement(0.999);
         model.setCutoff(-(current + 1) + kCutoffSlack);
         model.setObjValue(current);
         model.branchAndBound();
-        if (model.bestSolution() != nullptr)
-            values.assign(model.bestSolution(), model.bestSolution() + n);
+        found = model.bestSolution();
     } catch (const std::bad_alloc&) {
         // As in the whole search: destroying the model now could free blocks twice.
         static_cast<void>(owner.release());
         throw;
     }
-    return values;
+    if (found == nullptr) return {};
+    return std::vector<double>(found, found + n);
 }
 
 }  // namespace
