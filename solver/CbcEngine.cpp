@@ -25,6 +25,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engines.h"
@@ -362,7 +363,15 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
                 around.push_back({share, ++seeds, kNeighbourhoodNodes});
             // The engine objects are copied here, on one thread, before any task runs.
             std::vector<std::unique_ptr<OsiClpSolverInterface>> copies;
+            copies.reserve(2);
+            const auto copy = [&solver, &copies]() {
+                std::unique_ptr<OsiClpSolverInterface> lp(
+                    dynamic_cast<OsiClpSolverInterface*>(solver.clone()));
+                copies.push_back(std::move(lp));
+                return copies.back().get();
+            };
             std::vector<std::function<Level()>> tasks;
+            tasks.reserve(around.size() + 2);
             for (const Neighbourhood& where : around)
                 tasks.emplace_back([&search, &start, &lpValues, where, &watch]() {
                     Level level;
@@ -371,16 +380,14 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
                 });
             const TargetBounds cut = BoundsForTarget(search, prices.data(), target);
             if (cut.possible) {
-                copies.emplace_back(dynamic_cast<OsiClpSolverInterface*>(solver.clone()));
-                OsiClpSolverInterface* lp = copies.back().get();
+                OsiClpSolverInterface* lp = copy();
                 tasks.emplace_back([&, lp]() {
                     return SearchTarget(search, *lp, target, &cut, best, bound, nullptr, budget,
                                         fixedPart, watch);
                 });
             }
             {
-                copies.emplace_back(dynamic_cast<OsiClpSolverInterface*>(solver.clone()));
-                OsiClpSolverInterface* lp = copies.back().get();
+                OsiClpSolverInterface* lp = copy();
                 const bool first = IsDense(search) && best + 1 >= bound;
                 tasks.emplace_back([&, lp, first]() {
                     return SearchTarget(search, *lp, best + 1, nullptr, best, bound,
