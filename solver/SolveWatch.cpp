@@ -38,8 +38,19 @@ bool SolveWatch::GapReached(double objective, double bound) const {
            gap <= m_options.m_dRelativeGap * std::max(1.0, std::fabs(objective));
 }
 
-bool SolveWatch::ShouldStop(const Standing& standing, bool gapApplies) {
+Standing SolveWatch::MergeLocked(const Standing& standing) {
+    if (standing.hasSolution && (!m_told.hasSolution || standing.objective > m_told.objective)) {
+        m_told.hasSolution = true;
+        m_told.objective = standing.objective;
+    }
+    m_told.bound = std::min(m_told.bound, standing.bound);
+    m_told.nodes = std::max(m_told.nodes, standing.nodes);
+    return m_told;
+}
+
+bool SolveWatch::ShouldStop(const Standing& told, bool gapApplies) {
     const std::lock_guard<std::mutex> lock(m_mutex);
+    const Standing standing = MergeLocked(told);
     if (TimeIsUpLocked()) return true;
     if (gapApplies && standing.hasSolution && GapReached(standing.objective, standing.bound))
         StopLocked(StopReason::kGap);
@@ -68,6 +79,8 @@ bool SolveWatch::TimeIsUpLocked() {
 
 void SolveWatch::Finish(const Standing& standing) {
     const std::lock_guard<std::mutex> lock(m_mutex);
+    // The solve's own end is the truth: the bound it proved, the solution it delivers.
+    m_told = standing;
     if (m_options.m_pProgress != nullptr) static_cast<void>(CallHost(standing));
 }
 

@@ -5,6 +5,7 @@
 #define ORVANTA_SOLVER_SOLVEWATCH_H
 
 #include <chrono>
+#include <limits>
 #include <mutex>
 
 #include "orvanta/OVSolve.h"
@@ -35,7 +36,8 @@ public:
 
     // True when the solve must stop now: the time is up, the gap asked for is reached (integer
     // search only, so the caller passes gapApplies), or the callback asked for it (it is called
-    // here when its interval has passed). Once true, stays true.
+    // here when its interval has passed). Once true, stays true. The searches of a round each
+    // tell their own standing; the watch tells the best objective and the least bound of all.
     bool ShouldStop(const Standing& standing, bool gapApplies);
     // The same without the gap and the callback: the time limit and a stop asked for earlier.
     bool TimeIsUp();
@@ -54,6 +56,8 @@ public:
 private:
     bool CallHost(const Standing& standing);
     bool TimeIsUpLocked();
+    // The standing with the best objective and the least bound told so far.
+    Standing MergeLocked(const Standing& standing);
     void StopLocked(StopReason reason);
 
     using Clock = std::chrono::steady_clock;
@@ -62,7 +66,8 @@ private:
     Clock::time_point m_lastCall;
     bool m_called = false;
     StopReason m_reason = StopReason::kNone;
-    mutable std::mutex m_mutex;  // guards the call time and the reason
+    Standing m_told{false, 0, std::numeric_limits<double>::infinity(), 0};
+    mutable std::mutex m_mutex;  // guards everything the engines change
 };
 
 }  // namespace orvanta_solver

@@ -69,6 +69,36 @@ TEST(SideBySideConcurrency, TasksOverlapOnSeveralThreads) {
     EXPECT_GE(most.load(), 2);
 }
 
+// The searches of a round tell their own standings, one after another: the host is told the best
+// objective and the least bound of all of them, so its figures never step back.
+TEST(SolveWatch, TellsTheBestObjectiveAndTheLeastBoundOfAllSearches) {
+    std::vector<OVSolveProgress> told;
+    OVSolveOptions options;
+    options.m_nProgressInterval = 0;
+    options.m_pHostData = &told;
+    options.m_pProgress = [](const OVSolveProgress* progress, void* data) {
+        static_cast<std::vector<OVSolveProgress>*>(data)->push_back(*progress);
+        return 0;
+    };
+    orvanta_solver::SolveWatch watch(options);
+    const orvanta_solver::Standing searches[] = {
+        {true, 40, 50, 10}, {true, 43, 50, 5}, {true, 40, 49, 20}, {false, 0, 52, 1}};
+    for (const orvanta_solver::Standing& standing : searches)
+        EXPECT_FALSE(watch.ShouldStop(standing, true));
+    ASSERT_EQ(told.size(), 4u);
+    const double objectives[] = {40, 43, 43, 43};
+    const double bounds[] = {50, 50, 49, 49};
+    for (size_t k = 0; k < told.size(); ++k) {
+        EXPECT_EQ(told[k].m_nHasSolution, 1) << k;
+        EXPECT_EQ(told[k].m_dObjective, objectives[k]) << k;
+        EXPECT_EQ(told[k].m_dBound, bounds[k]) << k;
+    }
+    // The end tells what the solve delivers, whatever was told before.
+    watch.Finish(orvanta_solver::Standing{true, 44, 44, 30});
+    EXPECT_EQ(told.back().m_dObjective, 44);
+    EXPECT_EQ(told.back().m_dBound, 44);
+}
+
 TEST(SolveWatchConcurrency, ProgressCallsNeverOverlap) {
     struct Calls {
         std::atomic<int> inside{0};
