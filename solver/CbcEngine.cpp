@@ -51,12 +51,12 @@ constexpr double kCutoffSlack = 1e-3;
 // See IsDense.
 constexpr double kDenseShare = 0.1;
 
-// The nodes of the short search before the rounds.
-constexpr long long kShortSearch = 1000;
-
-// The node budget of the first round's searches; each round that leaves the bound undecided
-// doubles it.
-constexpr long long kFirstBudget = 1000;
+// The node budget of the short search before the rounds and of the first round's searches (each
+// round that leaves the bound undecided doubles it): about the same work on every size, as a
+// node's LP costs about as much as the cells of the kept rows, but no less than kLeastBudget.
+constexpr double kBudgetCells = 6e8;
+constexpr long long kLeastBudget = 1000;
+constexpr long long kMostBudget = 20000;
 
 // Each round searches a neighbourhood of the incumbent for each of these shares of its agreeing
 // columns set free, for this many nodes each: neighbourhoods of several sizes find more than as
@@ -132,6 +132,13 @@ SolveStatus StoppedStatus(StopReason reason, bool secondsLimit, bool abandoned) 
 bool IsDense(const PackingProblem& problem) {
     const double cells = static_cast<double>(problem.rows) * static_cast<double>(problem.columns);
     return static_cast<double>(problem.NonZeros()) > kDenseShare * cells;
+}
+
+long long NodeBudget(const PackingProblem& problem) {
+    const double cells = std::max(1.0, static_cast<double>(problem.rows) *
+                                           static_cast<double>(problem.columns));
+    const double nodes = std::min(static_cast<double>(kMostBudget), kBudgetCells / cells);
+    return std::max(kLeastBudget, static_cast<long long>(nodes));
 }
 
 // The values of `search` copied to their columns of the whole problem.
@@ -312,28 +319,16 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
                                            solver.getColSolution() + search.columns);
         double bound = rootBound;
         bool failed = false;
-        // The neighbourhood of the diving incumbent raises it within seconds on the large models.
-        // Then most models that the LP leaves open are decided by a short search for anything
-        // better than the incumbent.
-        double aroundLp = best;  // the incumbent whose plain neighbourhood was searched last
-        {
-            std::vector<double> around = SearchNeighbourhood(
-                search, incumbent, lpValues.data(), Neighbourhood{0, 0, kNeighbourhoodNodes}, watch);
-            if (!around.empty()) {
-                incumbent.swap(around);
-                best = Objective(incumbent);
-                Place(kept, incumbent, result);
-                static_cast<void>(watch.ShouldStop(
-                    Standing{true, best + fixedPart, bound + fixedPart, result.nodes}, true));
-            }
-        }
+        // Most models that the LP leaves open are decided by a short search for anything better
+        // than the diving incumbent, the more nodes the smaller the problem.
+        const long long budget0 = NodeBudget(search);
         if (best < bound && !watch.TimeIsUp()) {
             std::unique_ptr<OsiClpSolverInterface> lp(
                 dynamic_cast<OsiClpSolverInterface*>(solver.clone()));
             const bool first = IsDense(search) && best + 1 >= bound;
             const Level level = SearchTarget(search, *lp, best + 1, nullptr, best, bound,
-                                             first ? &incumbent : nullptr, kShortSearch,
-                                             fixedPart, watch);
+                                             first ? &incumbent : nullptr, budget0, fixedPart,
+                                             watch);
             result.nodes += level.nodes;
             failed = level.abandoned;
             if (!level.solution.empty()) {
@@ -351,7 +346,8 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
         // started with and has a node budget, and their results are taken in a fixed order: so
         // the rounds depend neither on the clock nor on the number of threads that run them side
         // by side. The budget doubles each round that leaves the bound undecided.
-        long long budget = kFirstBudget;
+        long long budget = budget0;
+        double aroundLp = -1;  // the incumbent whose plain neighbourhood was searched last
         std::uint64_t seeds = 0;
         while (best < bound && !failed && !watch.TimeIsUp()) {
             const std::vector<double> start = incumbent;
