@@ -31,6 +31,7 @@
 #include "Engines.h"
 #include "Neighbourhoods.h"
 #include "PackingSearch.h"
+#include "PriceBounds.h"
 #include "SideBySide.h"
 #include "SilentHandler.h"
 #include "WatchHandlers.h"

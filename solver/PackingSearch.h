@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "PackingProblem.h"
-#include "PriceBounds.h"
 
 class OsiSolverInterface;
 
@@ -24,8 +23,6 @@ PackingProblem ColumnsInRows(const PackingProblem& problem, double bound, std::v
 // then the columns raised, largest fractional part first, by the least room left in their rows.
 // Feasible by construction; every value a whole number.
 std::vector<double> FloorAndFill(const PackingProblem& problem, const double* x);
-
-
 
 // Diving from the optimal LP solution held by `lp` (a copy of the problem's relaxation, which is
 // changed): the floors of the LP values become lower bounds, the columns with the largest
