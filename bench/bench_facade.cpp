@@ -8,7 +8,7 @@
 //   bench_facade bounded SECONDS [--threads K] [--mark M] NAME...
 //                                              each better objective or bound the progress is told,
 //                                              the standing at M seconds, then the end
-//   bench_facade mps NAME FILE                 the integer model as free MPS, for other solvers
+//   bench_facade mps NAME FILE                 the integer model as MPS, for other solvers
 //
 // The program links the library by its soname, so one binary measures two builds side by side:
 // LD_LIBRARY_PATH=OLD/build bench_facade ... against LD_LIBRARY_PATH=NEW/build bench_facade ...
@@ -17,11 +17,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Instances.h"
+#if defined(ORVANTA_BENCH_FORMATS)
+#include "StandardFormats.h"
+#endif
 #include "orvanta/Orvanta.h"
 
 namespace {
@@ -178,28 +182,21 @@ int Scaling(const std::vector<std::string>& names, int threads) {
 
 }  // namespace
 
-// Free MPS of the integer model, minimizing -sum x: every column integer in [0, 2147483647].
+// The integer model as MPS, through the program's standard formats.
 int WriteMps(const std::string& name, const std::string& file) {
+#if defined(ORVANTA_BENCH_FORMATS)
     OVMathModel model;
     if (!Fill(name, model)) return 2;
-    std::FILE* out = std::fopen(file.c_str(), "w");
-    if (out == nullptr) return 1;
-    const int rows = model.GetNbOfRows();
-    const int columns = model.GetNbOfColumns();
-    std::fprintf(out, "NAME %s\nROWS\n N obj\n", name.c_str());
-    for (int i = 0; i < rows; ++i) std::fprintf(out, " L r%d\n", i);
-    std::fprintf(out, "COLUMNS\n    MARKER 'MARKER' 'INTORG'\n");
-    for (int j = 0; j < columns; ++j) {
-        std::fprintf(out, "    c%d obj -1\n", j);
-        for (int i = 0; i < rows; ++i)
-            if (model.GetMatrixValue(i, j) == 1) std::fprintf(out, "    c%d r%d 1\n", j, i);
-    }
-    std::fprintf(out, "    MARKER 'MARKER' 'INTEND'\nRHS\n");
-    for (int i = 0; i < rows; ++i) std::fprintf(out, "    rhs r%d %d\n", i, model.GetRightPartValue(i));
-    std::fprintf(out, "BOUNDS\n");
-    for (int j = 0; j < columns; ++j) std::fprintf(out, " UP bnd c%d 2147483647\n", j);
-    std::fprintf(out, "ENDATA\n");
-    return std::fclose(out) == 0 ? 0 : 1;
+    std::mutex stdoutMutex;
+    std::string problem;
+    if (orvanta_formats::WriteMps(model, file, true, stdoutMutex, problem)) return 0;
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), problem.c_str());
+    return 1;
+#else
+    std::fprintf(stderr, "%s to %s: built without orvanta-solve's formats\n", name.c_str(),
+                 file.c_str());
+    return 2;
+#endif
 }
 
 int main(int argc, char** argv) {

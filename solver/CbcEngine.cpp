@@ -158,14 +158,15 @@ struct Level {
 
 // A CbcModel search on `lp`, its own copy of the root LP, for solutions of at least `target`
 // within the bounds `cut` if given (which every such solution obeys), for at most `budget` nodes.
-// best is the incumbent's objective and bound the bound proven so far; start, when given, an
-// incumbent of objective target - 1 that goes in as the search's first solution, which leaves
-// only the proof. offset is the objective of the columns that the search does not see.
+// incumbent is the best solution so far and bound the bound proven so far. On a dense matrix an
+// incumbent one short of the bound goes into the search for anything better as its first
+// solution, which leaves only the proof. offset is the objective of the columns that the search
+// does not see.
 Level SearchTarget(const PackingProblem& search, OsiClpSolverInterface& lp, double target,
-                   const TargetBounds* cut, double best, double bound,
-                   const std::vector<double>* start, long long budget, double offset,
-                   SolveWatch& watch) {
+                   const TargetBounds* cut, const std::vector<double>& incumbent, double bound,
+                   long long budget, double offset, SolveWatch& watch) {
     Level level;
+    const double best = Objective(incumbent);
     SilentHandler silent;  // outlives the engine objects, which only borrow it
     lp.passInMessageHandler(&silent);
     if (cut != nullptr) {
@@ -201,8 +202,8 @@ Level SearchTarget(const PackingProblem& search, OsiClpSolverInterface& lp, doub
         // One short of the bound, only the proof is left: no heuristics.
         Configure(model, watch, bound, best, offset, best + 1 < bound);
         model.setMaximumNodes(static_cast<int>(std::min<long long>(budget, INT_MAX)));
-        if (start != nullptr && reduced == nullptr) {
-            model.setBestSolution(start->data(), search.columns, COIN_DBL_MAX, true);
+        if (cut == nullptr && IsDense(search) && best + 1 >= bound) {
+            model.setBestSolution(incumbent.data(), search.columns, COIN_DBL_MAX, true);
         } else {
             // Both: the cutoff prunes the nodes, and the best objective keeps the search's own
             // first solutions, below the target, from taking the cutoff back.
@@ -320,23 +321,22 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
                                            solver.getColSolution() + search.columns);
         double bound = rootBound;
         bool failed = false;
+        const auto adopt = [&](const std::vector<double>& better) {
+            incumbent = better;
+            best = Objective(incumbent);
+            Place(kept, incumbent, result);
+        };
         // Most models that the LP leaves open are decided by a short search for anything better
         // than the diving incumbent, the more nodes the smaller the problem.
         const long long budget0 = NodeBudget(search);
         if (best < bound && !watch.TimeIsUp()) {
             std::unique_ptr<OsiClpSolverInterface> lp(
                 dynamic_cast<OsiClpSolverInterface*>(solver.clone()));
-            const bool first = IsDense(search) && best + 1 >= bound;
-            const Level level = SearchTarget(search, *lp, best + 1, nullptr, best, bound,
-                                             first ? &incumbent : nullptr, budget0, fixedPart,
-                                             watch);
+            const Level level = SearchTarget(search, *lp, best + 1, nullptr, incumbent, bound,
+                                             budget0, fixedPart, watch);
             result.nodes += level.nodes;
             failed = level.abandoned;
-            if (!level.solution.empty()) {
-                incumbent = level.solution;
-                best = Objective(incumbent);
-                Place(kept, incumbent, result);
-            }
+            if (!level.solution.empty()) adopt(level.solution);
             bound = std::max(best, std::min(bound, level.bound));
         }
         // Rounds of searches until the incumbent reaches the bound. Each round has neighbourhood
@@ -379,16 +379,15 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
             if (cut.possible) {
                 OsiClpSolverInterface* lp = copy();
                 tasks.emplace_back([&, lp]() {
-                    return SearchTarget(search, *lp, target, &cut, best, bound, nullptr, budget,
-                                        fixedPart, watch);
+                    return SearchTarget(search, *lp, target, &cut, start, bound, budget, fixedPart,
+                                        watch);
                 });
             }
             {
                 OsiClpSolverInterface* lp = copy();
-                const bool first = IsDense(search) && best + 1 >= bound;
-                tasks.emplace_back([&, lp, first]() {
-                    return SearchTarget(search, *lp, best + 1, nullptr, best, bound,
-                                        first ? &start : nullptr, budget, fixedPart, watch);
+                tasks.emplace_back([&, lp]() {
+                    return SearchTarget(search, *lp, best + 1, nullptr, start, bound, budget,
+                                        fixedPart, watch);
                 });
             }
             const std::vector<Level> levels = RunSideBySide(tasks, watch.Threads());
@@ -405,11 +404,7 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
                     Objective(level.solution) > (better ? Objective(*better) : best))
                     better = &level.solution;
             }
-            if (better != nullptr) {
-                incumbent = *better;
-                best = Objective(incumbent);
-                Place(kept, incumbent, result);
-            }
+            if (better != nullptr) adopt(*better);
             bound = std::max(best, least);
             if (!decided) budget *= 2;
             static_cast<void>(watch.ShouldStop(
