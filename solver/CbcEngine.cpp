@@ -369,10 +369,16 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
             };
             std::vector<std::function<Level()>> tasks;
             tasks.reserve(around.size() + 2);
+            // A neighbourhood's better solution is told to the progress at once; the round takes
+            // it at its end, and the gap is applied there too, so the rounds stay the same.
             for (const Neighbourhood& where : around)
-                tasks.emplace_back([&search, &start, &lpValues, where, &watch]() {
+                tasks.emplace_back([&search, &start, &lpValues, where, &watch, bound, fixedPart]() {
                     Level level;
                     level.solution = SearchNeighbourhood(search, start, lpValues.data(), where, watch);
+                    if (!level.solution.empty())
+                        static_cast<void>(watch.ShouldStop(
+                            Standing{true, Objective(level.solution) + fixedPart, bound + fixedPart, 0},
+                            false));
                     return level;
                 });
             const TargetBounds cut = BoundsForTarget(search, prices.data(), target);

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The hard sensor-network benchmark: 20 seeded models of 700 x 700 to 2000 x 2000, each solved by
-# the facade (one thread for 300 s, read at 60 s and at the end; four threads for 60 s) and by the
-# cbc program on the same model as MPS (one thread for 300 s, read at 60 s from its log and at
-# the end; -threads 4 for 60 s), all with wall-clock limits. Runs PARALLEL solves at once (a
-# four-thread solve counts four), so that the whole table comes from one run; bench/hard/table.py
-# prints it from the logs. Usage: bench/hard/run.sh [PARALLEL [OUT]]   (defaults 12, bench-hard/)
+# the facade (one and four threads, for 60 s and for 300 s) and by the cbc program on the same model
+# as MPS (one and four threads for 300 s, read at 60 s from its log and at the end), all with
+# wall-clock limits. Runs PARALLEL solves at once (a four-thread solve counts four), so that the
+# whole table comes from one run; bench/hard/table.py prints it from the logs.
+# Usage: bench/hard/run.sh [PARALLEL [OUT]]   (defaults 12, bench-hard/)
 # Needs make bench (build-bench/) and the Debian package coinor-cbc.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -21,10 +21,17 @@ for name in "${names[@]}"; do "$facade" mps "$name" "$out/$name.mps"; done
 jobs="$out/jobs.txt"
 : >"$jobs"
 for name in "${names[@]}"; do
-  echo "1 $facade bounded 300 --threads 1 --mark 60 $name >$out/$name.facade.t1.log" >>"$jobs"
-  echo "1 cbc $out/$name.mps -timeMode elapsed -sec 300 -solve -quit >$out/$name.cbc.t1.log" >>"$jobs"
-  echo "4 $facade bounded 60 --threads 4 --mark 60 $name >$out/$name.facade.t4.log" >>"$jobs"
-  echo "4 cbc $out/$name.mps -timeMode elapsed -sec 60 -threads 4 -solve -quit >$out/$name.cbc.t4.log" >>"$jobs"
+  for threads in 4 1; do
+    for seconds in 300 60; do
+      echo "$threads $facade bounded $seconds --threads $threads $name" \
+        ">$out/$name.facade.t$threads.s$seconds.log" >>"$jobs"
+    done
+    # The cbc program's one-thread runs take no -threads (which would switch to its threaded code).
+    parallel_flag=""
+    (( threads > 1 )) && parallel_flag="-threads $threads"
+    echo "$threads cbc $out/$name.mps -timeMode elapsed -sec 300 $parallel_flag -solve -quit" \
+      ">$out/$name.cbc.t$threads.log" >>"$jobs"
+  done
 done
 free=$parallel
 declare -A slots

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Prints the table of bench/hard/run.sh from its logs: per model and solver, the best objective
-and bound at 60 s and at 300 s, and whether it was proven optimal."""
+"""Prints the tables of bench/hard/run.sh from its logs: per model, thread count and solver, the best
+objective and bound at 60 s and at 300 s, and whether it was proven optimal."""
 import glob
 import math
 import os
@@ -9,22 +9,19 @@ import sys
 
 
 def facade(path):
-    """(objective, bound, proven) at the mark (60 s) and at the end."""
-    mark = end = None
+    """(objective, bound, proven) at the end of one run."""
     if not os.path.exists(path):
-        return None, None
+        return None
     for line in open(path):
-        m = re.search(r'at 60s: objective (\S+) bound (\S+)', line)
-        if m:
-            mark = (float(m.group(1)), float(m.group(2)), False)
         m = re.search(r'objective (\S+) bound (\S+) gap \S+ outcome (\d+)', line)
         if m:
-            end = (float(m.group(1)), float(m.group(2)), m.group(3) == '1')
-    return mark or end, end
+            return float(m.group(1)), float(m.group(2)), m.group(3) == '1'
+    return None
 
 
 def cbc(path):
-    """The same for the cbc program (which minimizes -sum x): at 60 s from its log lines."""
+    """The same for the cbc program (which minimizes -sum x), at 60 s from its log lines and at
+    the end."""
     best = bound = None
     best60 = bound60 = None
     proven = False
@@ -40,6 +37,9 @@ def cbc(path):
         m = re.search(r'best possible (\S+) \(([\d.]+) seconds\)', line)
         if m and float(m.group(2)) <= 60:
             bound60 = -float(m.group(1))
+        m = re.search(r'Search completed - best objective (\S+), took .*\(([\d.]+) seconds\)', line)
+        if m and float(m.group(2)) <= 60:
+            bound60 = -float(m.group(1))
         m = re.search(r'^Objective value:\s+(\S+)', line)
         if m:
             best = -float(m.group(1))
@@ -50,8 +50,8 @@ def cbc(path):
             proven = True
     if proven:
         bound = best
-    end = (best, bound, proven)
-    return (best60, bound60, proven and best == best60 and bound60 == best) if best60 else end, end
+    at60 = (best60, bound60, best60 is not None and bound60 == best60)
+    return at60 if best60 is not None else None, (best, bound, proven)
 
 
 def show(value):
@@ -62,15 +62,14 @@ def show(value):
 
 
 out = sys.argv[1] if len(sys.argv) > 1 else 'bench-hard'
-print('| model | facade 1 thread 60 s | cbc 1 thread 60 s | facade 1 thread 300 s | '
-      'cbc 1 thread 300 s | facade 4 threads 60 s | cbc 4 threads 60 s |')
-print('|---|---|---|---|---|---|---|')
-names = sorted({os.path.basename(p).split('.')[0] for p in glob.glob(f'{out}/*.facade.t1.log')},
+names = sorted({os.path.basename(p).split('.')[0] for p in glob.glob(f'{out}/*.facade.*.log')},
                key=lambda n: (int(n.split('-')[1].split('@')[0]), n))
-for name in names:
-    f1 = facade(f'{out}/{name}.facade.t1.log')
-    c1 = cbc(f'{out}/{name}.cbc.t1.log')
-    f4 = facade(f'{out}/{name}.facade.t4.log')
-    c4 = cbc(f'{out}/{name}.cbc.t4.log')
-    print(f'| {name} | {show(f1[0])} | {show(c1[0])} | {show(f1[1])} | {show(c1[1])} | '
-          f'{show(f4[1])} | {show(c4[1])} |')
+for threads in (1, 4):
+    print(f'\n{threads} thread{"s" if threads > 1 else ""} (objective / bound):\n')
+    print('| model | facade 60 s | cbc 60 s | facade 300 s | cbc 300 s |')
+    print('|---|---|---|---|---|')
+    for name in names:
+        f60 = facade(f'{out}/{name}.facade.t{threads}.s60.log')
+        f300 = facade(f'{out}/{name}.facade.t{threads}.s300.log')
+        c60, c300 = cbc(f'{out}/{name}.cbc.t{threads}.log')
+        print(f'| {name} | {show(f60)} | {show(c60)} | {show(f300)} | {show(c300)} |')
