@@ -39,4 +39,6 @@ cmake -S . -B "$BUILD" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DORVANTA_MINGW_CACHE="$ORVANTA_MINGW_CACHE" \
   -DORVANTA_BUILD_TESTS=ON -DORVANTA_BUILD_BENCH=OFF -DORVANTA_BUILD_APP=ON
 cmake --build "$BUILD" -j"$JOBS"
-cd "$BUILD" && ctest --output-on-failure -j"$JOBS" --timeout 600
+# A test that fails under wine is run once more: wine now and then ends a test program at its
+# start, before it prints anything (seen once in 0.01 s). The native suites run every test once.
+cd "$BUILD" && ctest --output-on-failure -j"$JOBS" --timeout 600 --repeat until-pass:2
