@@ -372,13 +372,16 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
             // A neighbourhood's better solution is told to the progress at once; the round takes
             // it at its end, and the gap is applied there too, so the rounds stay the same.
             for (const Neighbourhood& where : around)
-                tasks.emplace_back([&search, &start, &lpValues, where, &watch, bound, fixedPart]() {
+                tasks.emplace_back([&search, &start, &lpValues, where, &watch, bound,
+                                    fixedPart]() {
                     Level level;
-                    level.solution = SearchNeighbourhood(search, start, lpValues.data(), where, watch);
-                    if (!level.solution.empty())
-                        static_cast<void>(watch.ShouldStop(
-                            Standing{true, Objective(level.solution) + fixedPart, bound + fixedPart, 0},
-                            false));
+                    level.solution =
+                        SearchNeighbourhood(search, start, lpValues.data(), where, watch);
+                    if (!level.solution.empty()) {
+                        const Standing found{true, Objective(level.solution) + fixedPart,
+                                             bound + fixedPart, 0};
+                        static_cast<void>(watch.ShouldStop(found, false));
+                    }
                     return level;
                 });
             const TargetBounds cut = BoundsForTarget(search, prices.data(), target);
@@ -420,7 +423,8 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
         if (best >= bound)
             result.status = SolveStatus::kOptimal;
         else
-            result.status = failed ? SolveStatus::kFailed : StoppedStatus(watch.Reason(), true, false);
+            result.status =
+                failed ? SolveStatus::kFailed : StoppedStatus(watch.Reason(), true, false);
         return result;
     } catch (const CoinError& error) {
         throw SolverError("CBC: " + error.className() + "::" + error.methodName() + ": " +

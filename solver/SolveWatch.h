@@ -1,6 +1,7 @@
 // The clock, the limits and the progress callback of one solve. The engines ask it whether to stop,
-// from the solving thread or from the threads of a parallel search (one at a time); it calls the host's callback at most every interval and remembers why a
-// stop was asked for. Free of engine headers.
+// from the solving thread or from the threads of a parallel search (one at a time); it calls the
+// host's callback at most every interval and remembers why a stop was asked for. Free of engine
+// headers.
 #ifndef ORVANTA_SOLVER_SOLVEWATCH_H
 #define ORVANTA_SOLVER_SOLVEWATCH_H
 
