@@ -26,7 +26,7 @@ for name in "${names[@]}"; do
       echo "$threads $facade bounded $seconds --threads $threads $name" \
         ">$out/$name.facade.t$threads.s$seconds.log" >>"$jobs"
     done
-    # The cbc program's one-thread runs take no -threads (which would switch to its threaded code).
+    # The cbc program's one-thread runs take no -threads flag: its plain search, as a user runs it.
     parallel_flag=""
     (( threads > 1 )) && parallel_flag="-threads $threads"
     echo "$threads cbc $out/$name.mps -timeMode elapsed -sec 300 $parallel_flag -solve -quit" \
