@@ -25,7 +25,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Engines.h"
@@ -140,6 +139,12 @@ long long NodeBudget(const PackingProblem& problem) {
                                            static_cast<double>(problem.columns));
     const double nodes = std::min(static_cast<double>(kMostBudget), kBudgetCells / cells);
     return std::max(kLeastBudget, static_cast<long long>(nodes));
+}
+
+// A copy of the root LP of its own for one search.
+std::unique_ptr<OsiClpSolverInterface> CopyOf(const OsiClpSolverInterface& solver) {
+    return std::unique_ptr<OsiClpSolverInterface>(
+        dynamic_cast<OsiClpSolverInterface*>(solver.clone()));
 }
 
 // The values of `search` copied to their columns of the whole problem.
@@ -330,8 +335,7 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
         // than the diving incumbent, the more nodes the smaller the problem.
         const long long budget0 = NodeBudget(search);
         if (best < bound && !watch.TimeIsUp()) {
-            std::unique_ptr<OsiClpSolverInterface> lp(
-                dynamic_cast<OsiClpSolverInterface*>(solver.clone()));
+            const std::unique_ptr<OsiClpSolverInterface> lp = CopyOf(solver);
             const Level level = SearchTarget(search, *lp, best + 1, nullptr, incumbent, bound,
                                              budget0, fixedPart, watch);
             result.nodes += level.nodes;
@@ -362,9 +366,7 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
             std::vector<std::unique_ptr<OsiClpSolverInterface>> copies;
             copies.reserve(2);
             const auto copy = [&solver, &copies]() {
-                std::unique_ptr<OsiClpSolverInterface> lp(
-                    dynamic_cast<OsiClpSolverInterface*>(solver.clone()));
-                copies.push_back(std::move(lp));
+                copies.push_back(CopyOf(solver));
                 return copies.back().get();
             };
             std::vector<std::function<Level()>> tasks;

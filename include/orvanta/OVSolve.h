@@ -3,7 +3,8 @@
 //
 // OVSolveOptions says when to stop (a wall-clock limit, a relative or absolute gap) and whom to tell
 // while the solve runs (a plain function with a pointer for the host's data, called from the
-// solving thread, or from the search's threads with m_nThreads). OVSolveReport says how the solve ended. Every default reproduces the plain call.
+// solving thread, or from the search's threads with m_nThreads). OVSolveReport says how the solve
+// ended. Every default reproduces the plain call.
 // All three are plain data: no member functions, nothing allocated, safe across the DLL boundary.
 #ifndef ORVANTA_OVSOLVE_H
 #define ORVANTA_OVSOLVE_H
