@@ -25,9 +25,11 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engines.h"
+#include "LocalSearch.h"
 #include "Neighbourhoods.h"
 #include "PackingSearch.h"
 #include "PriceBounds.h"
@@ -63,6 +65,13 @@ constexpr long long kMostBudget = 20000;
 // many of one size.
 constexpr double kExtraShares[] = {0.02, 0.05, 0.10, 0.15};
 constexpr long long kNeighbourhoodNodes = 1000;
+
+// The local search's steps per node of the budget, after the short search and in every round, and
+// its searches a round (each from a seed of its own): on the large sensor-network models a step
+// costs about a hundredth of a node and finds more.
+constexpr long long kLocalStepsFirst = 20;
+constexpr long long kLocalStepsPerNode = 50;
+constexpr int kLocalSearches = 2;
 
 // Strong branching on a few candidates until the pseudo costs are trusted.
 constexpr int kStrongCandidates = 5;
@@ -343,6 +352,16 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
             if (!level.solution.empty()) adopt(level.solution);
             bound = std::max(best, std::min(bound, level.bound));
         }
+        // The local search climbs from the incumbent in steps that cost far less than a node.
+        if (best < bound && !failed && !watch.TimeIsUp()) {
+            const std::vector<double> better =
+                ImproveLocally(search, incumbent, 0, kLocalStepsFirst * budget0, watch);
+            if (Objective(better) > best) {
+                adopt(better);
+                static_cast<void>(watch.ShouldStop(
+                    Standing{true, best + fixedPart, bound + fixedPart, result.nodes}, true));
+            }
+        }
         // Rounds of searches until the incumbent reaches the bound. Each round has neighbourhood
         // searches around the incumbent, the search for a solution at the bound on the problem
         // cut down by BoundsForTarget (complete without a solution, it lowers the bound by one),
@@ -370,22 +389,20 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
                 return copies.back().get();
             };
             std::vector<std::function<Level()>> tasks;
-            tasks.reserve(around.size() + 2);
-            // A neighbourhood's better solution is told to the progress at once; the round takes
-            // it at its end, and the gap is applied there too, so the rounds stay the same.
-            for (const Neighbourhood& where : around)
-                tasks.emplace_back([&search, &start, &lpValues, where, &watch, bound,
-                                    fixedPart]() {
-                    Level level;
-                    level.solution =
-                        SearchNeighbourhood(search, start, lpValues.data(), where, watch);
-                    if (!level.solution.empty()) {
-                        const Standing found{true, Objective(level.solution) + fixedPart,
-                                             bound + fixedPart, 0};
-                        static_cast<void>(watch.ShouldStop(found, false));
-                    }
-                    return level;
-                });
+            tasks.reserve(around.size() + kLocalSearches + 2);
+            // A better solution of the local search or a neighbourhood is told to the progress at
+            // once; the round takes it at its end, and the gap is applied there too, so the
+            // rounds stay the same.
+            const auto found = [&watch, bound, fixedPart](std::vector<double> solution) {
+                Level level;
+                if (solution.empty()) return level;
+                const Standing standing{true, Objective(solution) + fixedPart, bound + fixedPart,
+                                        0};
+                static_cast<void>(watch.ShouldStop(standing, false));
+                level.solution = std::move(solution);
+                return level;
+            };
+            // The search at the bound first: on one thread, a time limit cuts the others short.
             const TargetBounds cut = BoundsForTarget(search, prices.data(), target);
             if (cut.possible) {
                 OsiClpSolverInterface* lp = copy();
@@ -394,6 +411,18 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
                                         watch);
                 });
             }
+            for (int k = 0; k < kLocalSearches; ++k)
+                tasks.emplace_back([&search, &start, &watch, found, steps = kLocalStepsPerNode * budget,
+                                    seed = ++seeds]() {
+                    std::vector<double> better = ImproveLocally(search, start, seed, steps, watch);
+                    if (Objective(better) <= Objective(start)) better.clear();
+                    return found(std::move(better));
+                });
+            for (const Neighbourhood& where : around)
+                tasks.emplace_back([&search, &start, &lpValues, where, &watch, found]() {
+                    return found(
+                        SearchNeighbourhood(search, start, lpValues.data(), where, watch));
+                });
             {
                 OsiClpSolverInterface* lp = copy();
                 tasks.emplace_back([&, lp]() {

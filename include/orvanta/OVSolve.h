@@ -32,8 +32,9 @@ struct OVSolveProgress {
 };
 
 // Called from the solving thread (with m_nThreads above 1, from any thread of the search, one call
-// at a time) at most every m_nProgressInterval milliseconds, and once more when the solve ends. A result other than 0 asks the solve to stop at the next chance; so does an
-// exception, which the library catches.
+// at a time) at most every m_nProgressInterval milliseconds, and once more when the solve ends. A
+// result other than 0 asks the solve to stop at the next chance; so does an exception, which the
+// library catches.
 typedef int (*OVSolveProgressFunction)(const OVSolveProgress* progress, void* hostData);
 
 struct OVSolveOptions {
