@@ -66,11 +66,12 @@ constexpr long long kMostBudget = 20000;
 constexpr double kExtraShares[] = {0.02, 0.05, 0.10, 0.15};
 constexpr long long kNeighbourhoodNodes = 1000;
 
-// The local search's steps per node of the budget, after the short search and in every round, and
-// its searches a round (each from a seed of its own): on the large sensor-network models a step
-// costs about a hundredth of a node and finds more.
-constexpr long long kLocalStepsFirst = 20;
-constexpr long long kLocalStepsPerNode = 50;
+// The local search's effort (LocalSearch.h) after the short search and in each of its searches a
+// round, in nodes of the budget: a node looks at about as many cells as the kept rows have. On
+// the large sensor-network models it finds better solutions than the neighbourhoods for the same
+// time (bench/RESULTS.md).
+constexpr double kLocalNodesFirst = 1;
+constexpr double kLocalNodes = 2;
 constexpr int kLocalSearches = 2;
 
 // Strong branching on a few candidates until the pseudo costs are trusted.
@@ -141,6 +142,12 @@ SolveStatus StoppedStatus(StopReason reason, bool secondsLimit, bool abandoned) 
 bool IsDense(const PackingProblem& problem) {
     const double cells = static_cast<double>(problem.rows) * static_cast<double>(problem.columns);
     return static_cast<double>(problem.NonZeros()) > kDenseShare * cells;
+}
+
+// The cells that the local search may look at for `nodes` nodes of the budget.
+long long LocalEffort(const PackingProblem& problem, double nodes, long long budget) {
+    const double cells = static_cast<double>(problem.rows) * static_cast<double>(problem.columns);
+    return static_cast<long long>(std::min(nodes * static_cast<double>(budget) * cells, 1e18));
 }
 
 long long NodeBudget(const PackingProblem& problem) {
@@ -352,10 +359,12 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
             if (!level.solution.empty()) adopt(level.solution);
             bound = std::max(best, std::min(bound, level.bound));
         }
-        // The local search climbs from the incumbent in steps that cost far less than a node.
-        if (best < bound && !failed && !watch.TimeIsUp()) {
-            const std::vector<double> better =
-                ImproveLocally(search, incumbent, 0, kLocalStepsFirst * budget0, watch);
+        // The local search climbs from the incumbent in steps that cost far less than a node. On
+        // a dense matrix a step looks at most of it, and it is left out.
+        const bool local = !IsDense(search);
+        if (local && best < bound && !failed && !watch.TimeIsUp()) {
+            const std::vector<double> better = ImproveLocally(
+                search, incumbent, 0, LocalEffort(search, kLocalNodesFirst, budget0), watch);
             if (Objective(better) > best) {
                 adopt(better);
                 static_cast<void>(watch.ShouldStop(
@@ -411,10 +420,10 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
                                         watch);
                 });
             }
-            for (int k = 0; k < kLocalSearches; ++k)
-                tasks.emplace_back([&search, &start, &watch, found, steps = kLocalStepsPerNode * budget,
-                                    seed = ++seeds]() {
-                    std::vector<double> better = ImproveLocally(search, start, seed, steps, watch);
+            const long long effort = LocalEffort(search, kLocalNodes, budget);
+            for (int k = 0; local && k < kLocalSearches; ++k)
+                tasks.emplace_back([&search, &start, &watch, found, effort, seed = ++seeds]() {
+                    std::vector<double> better = ImproveLocally(search, start, seed, effort, watch);
                     if (Objective(better) <= Objective(start)) better.clear();
                     return found(std::move(better));
                 });

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "Splitmix.h"
+
 namespace orvanta_solver {
 
 namespace {
@@ -16,29 +18,15 @@ constexpr long long kStepsPerLook = 64;
 constexpr long long kStepsFromBest = 200;
 // A step forces up to this many columns.
 constexpr int kMostForced = 4;
-
-// splitmix64, and whole numbers below n from it.
-class Draws {
-public:
-    explicit Draws(std::uint64_t seed) : m_state(seed) {}
-    std::uint64_t Next() {
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    // The bias of the remainder is below n / 2^64: nothing at these sizes.
-    size_t Below(size_t n) { return static_cast<size_t>(Next() % n); }
-
-private:
-    std::uint64_t m_state;
-};
+// A move looks at the pairs of this many of the columns that the lowered one would let rise.
+constexpr size_t kMostCandidates = 64;
 
 // The solution under change, with the room of every row and the columns of every row, and a log
 // of the changes since the last checkpoint so that a worse result can be undone.
 class Packing {
 public:
-    Packing(const PackingProblem& problem, const std::vector<double>& x, std::uint64_t seed)
+    Packing(const PackingProblem& problem, const std::vector<double>& x, std::uint64_t seed,
+            long long effort)
         : m_problem(problem),
           m_value(static_cast<size_t>(problem.columns)),
           m_upper(static_cast<size_t>(problem.columns)),
@@ -51,6 +39,7 @@ public:
           m_full(static_cast<size_t>(problem.columns), 0),
           m_done(static_cast<size_t>(problem.columns), 0),
           m_queued(static_cast<size_t>(problem.columns), 0),
+          m_effort(effort),
           m_draws(seed) {
         for (int i = 0; i < problem.rows; ++i)
             m_room[static_cast<size_t>(i)] = static_cast<long long>(problem.rowUpper[static_cast<size_t>(i)]);
@@ -71,6 +60,8 @@ public:
     }
 
     long long Objective() const { return m_objective; }
+    // Whether the cells looked at so far have used up the effort.
+    bool Spent() const { return m_work >= m_effort; }
     std::vector<double> Values() const {
         return std::vector<double>(m_value.begin(), m_value.end());
     }
@@ -102,7 +93,8 @@ public:
                 m_freed.pop_back();
                 Freed(r);
             }
-            if (m_queue.empty()) return;
+            // A right part near 2^31 can leave room for as many moves: the effort bounds them.
+            if (m_queue.empty() || Spent()) return;
             const int a = m_queue.back();
             m_queue.pop_back();
             m_queued[static_cast<size_t>(a)] = 0;
@@ -157,12 +149,14 @@ private:
     void Apply(int j, long long amount) {
         m_value[static_cast<size_t>(j)] += amount;
         m_objective += amount;
+        m_work += RowsEnd(j) - RowsBegin(j);
         for (const int* r = RowsBegin(j); r != RowsEnd(j); ++r) {
             long long& room = m_room[static_cast<size_t>(*r)];
             const bool wasFull = room <= 0;
             room -= amount;
             const bool full = room <= 0;
             if (wasFull == full) continue;
+            m_work += ColumnsEnd(*r) - ColumnsBegin(*r);
             for (const int* c = ColumnsBegin(*r); c != ColumnsEnd(*r); ++c)
                 m_full[static_cast<size_t>(*c)] += full ? 1 : -1;
             if (!full) m_freed.push_back(*r);
@@ -179,7 +173,8 @@ private:
         m_queue.push_back(j);
     }
     // How far column j can rise, with `extra` more room in the rows marked with the current stamp.
-    long long Headroom(int j, long long extra) const {
+    long long Headroom(int j, long long extra) {
+        m_work += RowsEnd(j) - RowsBegin(j);
         long long least = m_upper[static_cast<size_t>(j)] - m_value[static_cast<size_t>(j)];
         for (const int* r = RowsBegin(j); r != RowsEnd(j); ++r) {
             long long room = m_room[static_cast<size_t>(*r)];
@@ -193,6 +188,7 @@ private:
     // the columns holding the full rows of the others are queued, as they may free them now.
     void Freed(int r) {
         if (m_room[static_cast<size_t>(r)] <= 0) return;
+        m_work += ColumnsEnd(r) - ColumnsBegin(r);
         for (const int* c = ColumnsBegin(r); c != ColumnsEnd(r); ++c) {
             const auto k = static_cast<size_t>(*c);
             if (m_value[k] >= m_upper[k] || m_done[k] == m_batch) continue;
@@ -211,10 +207,12 @@ private:
     void QueueFreeing(int c) {
         ++m_visit;
         int first = -1;
+        m_work += RowsEnd(c) - RowsBegin(c);
         for (const int* q = RowsBegin(c); q != RowsEnd(c); ++q) {
             if (m_room[static_cast<size_t>(*q)] > 0) continue;
             const bool isFirst = first < 0;
             if (isFirst) first = *q;
+            m_work += ColumnsEnd(*q) - ColumnsBegin(*q);
             for (const int* h = ColumnsBegin(*q); h != ColumnsEnd(*q); ++h) {
                 const auto k = static_cast<size_t>(*h);
                 if (isFirst) {
@@ -255,8 +253,10 @@ private:
         for (const int* r = RowsBegin(a); r != RowsEnd(a); ++r) m_mark[static_cast<size_t>(*r)] = stampA;
         ++m_visit;
         m_touched.clear();
+        m_work += RowsEnd(a) - RowsBegin(a);
         for (const int* r = RowsBegin(a); r != RowsEnd(a); ++r) {
             if (m_room[static_cast<size_t>(*r)] != 0) continue;
+            m_work += ColumnsEnd(*r) - ColumnsBegin(*r);
             for (const int* c = ColumnsBegin(*r); c != ColumnsEnd(*r); ++c) {
                 const auto k = static_cast<size_t>(*c);
                 if (*c == a || m_value[k] >= m_upper[k]) continue;
@@ -271,13 +271,15 @@ private:
         m_candidates.clear();
         for (const int c : m_touched)
             if (m_hits[static_cast<size_t>(c)] == m_full[static_cast<size_t>(c)]) m_candidates.push_back(c);
-        const size_t n = m_candidates.size();
+        // On a dense matrix the pairs of many candidates would cost more than the step is worth.
+        const size_t n = std::min(m_candidates.size(), kMostCandidates);
         if (n == 0) return false;
-        const size_t first = m_draws.Below(n);
+        const size_t count = m_candidates.size();
+        const size_t first = m_draws.Below(count);
         for (size_t k = 0; k < n; ++k) {
-            const int b = m_candidates[(first + k) % n];
+            const int b = m_candidates[(first + k) % count];
             for (size_t l = k + 1; l < n; ++l) {
-                const int c = m_candidates[(first + l) % n];
+                const int c = m_candidates[(first + l) % count];
                 if (Compatible(b, c, stampA)) {
                     Change(a, -1);
                     Change(b, 1);
@@ -293,7 +295,8 @@ private:
     }
 
     // Whether b and c both fit once a has given up a unit: their shared rows need two units.
-    bool Compatible(int b, int c, long long stampA) const {
+    bool Compatible(int b, int c, long long stampA) {
+        m_work += (RowsEnd(b) - RowsBegin(b)) + (RowsEnd(c) - RowsBegin(c));
         const int* rb = RowsBegin(b);
         const int* eb = RowsEnd(b);
         const int* rc = RowsBegin(c);
@@ -336,21 +339,23 @@ private:
     long long m_stamp = 0;
     long long m_visit = 0;
     long long m_batch = 0;
-    Draws m_draws;
+    long long m_work = 0;  // cells looked at
+    long long m_effort;
+    Splitmix m_draws;
 };
 
 }  // namespace
 
 std::vector<double> ImproveLocally(const PackingProblem& problem, const std::vector<double>& x,
-                                   std::uint64_t seed, long long steps, SolveWatch& watch) {
-    Packing packing(problem, x, seed);
+                                   std::uint64_t seed, long long effort, SolveWatch& watch) {
+    Packing packing(problem, x, seed, effort);
     packing.QueueAll();
     packing.Descend();
     long long best = packing.Objective();
     std::vector<double> bestValues = packing.Values();
-    Draws draws(seed ^ 0x5DEECE66DULL);
+    Splitmix draws(seed ^ 0x5DEECE66DULL);
     long long sinceBest = 0;
-    for (long long step = 0; step < steps; ++step) {
+    for (long long step = 0; !packing.Spent(); ++step) {
         if (step % kStepsPerLook == 0 && watch.TimeIsUp()) break;
         if (++sinceBest > kStepsFromBest) {
             sinceBest = 0;

@@ -11,6 +11,7 @@
 
 #include "PackingSearch.h"
 #include "SilentHandler.h"
+#include "Splitmix.h"
 #include "WatchHandlers.h"
 
 namespace orvanta_solver {
@@ -21,21 +22,6 @@ namespace {
 constexpr double kAgree = 1e-6;
 // A cutoff just above "one better", in the engine's minimizing sense.
 constexpr double kCutoffSlack = 1e-3;
-
-// splitmix64: a sequence of uniform numbers in [0, 1) that depends on the seed alone.
-class Sequence {
-public:
-    explicit Sequence(std::uint64_t seed) : m_state(seed) {}
-    double Next() {
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return static_cast<double>((z ^ (z >> 31)) >> 11) * 0x1.0p-53;
-    }
-
-private:
-    std::uint64_t m_state;
-};
 
 // The room each row has left under x.
 std::vector<double> Room(const PackingProblem& problem, const std::vector<double>& x) {
@@ -131,10 +117,10 @@ std::vector<double> SearchFree(const PackingProblem& problem, const std::vector<
 std::vector<double> SearchNeighbourhood(const PackingProblem& problem, const std::vector<double>& x,
                                         const double* lpValues, const Neighbourhood& where,
                                         SolveWatch& watch) {
-    Sequence sequence(where.seed);
+    Splitmix sequence(where.seed);
     std::vector<int> free;
     for (int j = 0; j < problem.columns; ++j) {
-        const bool picked = where.extraShare > 0 && sequence.Next() < where.extraShare;
+        const bool picked = where.extraShare > 0 && sequence.Uniform() < where.extraShare;
         if (picked || std::fabs(x[static_cast<size_t>(j)] - lpValues[j]) > kAgree) free.push_back(j);
     }
     if (free.empty() || watch.TimeIsUp()) return {};

@@ -119,7 +119,7 @@ TEST(LocalSearch, TradesOneUnitForTwoWhereNoColumnCanRise) {
     for (const Case& c : cases) {
         const PackingProblem problem = ByColumns(c.columns, c.rightParts, 2147483647.0);
         SolveWatch watch{OVSolveOptions()};
-        const std::vector<double> x = ImproveLocally(problem, c.start, 1, 0, watch);
+        const std::vector<double> x = ImproveLocally(problem, c.start, 1, 1000, watch);
         EXPECT_TRUE(Keeps(problem, x));
         EXPECT_EQ(Objective(x), c.optimum);
     }
@@ -133,11 +133,11 @@ TEST(LocalSearch, KeepsEveryRowNeverLosesAndRepeatsOnRandomProblems) {
         const PackingProblem problem = RandomProblem(random, 6, 7);
         const std::vector<double> zero(static_cast<size_t>(problem.columns), 0.0);
         SolveWatch watch{OVSolveOptions()};
-        const std::vector<double> x = ImproveLocally(problem, zero, 7, 300, watch);
+        const std::vector<double> x = ImproveLocally(problem, zero, 7, 100000, watch);
         ASSERT_TRUE(Keeps(problem, x)) << "problem " << n;
-        EXPECT_EQ(ImproveLocally(problem, zero, 7, 300, watch), x) << "problem " << n;
+        EXPECT_EQ(ImproveLocally(problem, zero, 7, 100000, watch), x) << "problem " << n;
         // From its own result it can only stay or climb.
-        const std::vector<double> again = ImproveLocally(problem, x, 8, 300, watch);
+        const std::vector<double> again = ImproveLocally(problem, x, 8, 100000, watch);
         ASSERT_TRUE(Keeps(problem, again));
         EXPECT_GE(Objective(again), Objective(x));
         const double optimum = Optimum(problem);
@@ -154,8 +154,8 @@ TEST(LocalSearch, StopsWhenTheSolveIsStopped) {
     const std::vector<double> zero(static_cast<size_t>(problem.columns), 0.0);
     SolveWatch watch{OVSolveOptions()};
     watch.Stop(orvanta_solver::StopReason::kCallback);
-    // A billion steps would take minutes: the stop ends the search at its first look.
-    const std::vector<double> x = ImproveLocally(problem, zero, 1, 1000000000, watch);
+    // This effort would take hours: the stop ends the search at its first look.
+    const std::vector<double> x = ImproveLocally(problem, zero, 1, 1000000000000000, watch);
     EXPECT_TRUE(Keeps(problem, x));
     EXPECT_GT(Objective(x), 0);
 }
