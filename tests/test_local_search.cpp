@@ -160,4 +160,14 @@ TEST(LocalSearch, StopsWhenTheSolveIsStopped) {
     EXPECT_GT(Objective(x), 0);
 }
 
+TEST(LocalSearch, EffortBoundsTheMovesOfHugeRightParts) {
+    // Each move from (2e9, 0, 0) gains one unit, so the optimum (0, 2e9, 2e9) lies two billion
+    // moves away: the effort ends the search long before, with a better solution.
+    const PackingProblem problem = ByColumns({{0, 1}, {0}, {1}}, {2e9, 2e9}, 2147483647.0);
+    SolveWatch watch{OVSolveOptions()};
+    const std::vector<double> x = ImproveLocally(problem, {2e9, 0, 0}, 1, 1000000, watch);
+    EXPECT_TRUE(Keeps(problem, x));
+    EXPECT_GT(Objective(x), 2e9);
+}
+
 }  // namespace

@@ -4,11 +4,13 @@
 # as MPS (one and four threads for 300 s, read at 60 s from its log and at the end), all with
 # wall-clock limits. Runs PARALLEL solves at once (a four-thread solve counts four), so that the
 # whole table comes from one run; bench/hard/table.py prints it from the logs.
-# Usage: bench/hard/run.sh [PARALLEL [OUT]]   (defaults 12, bench-hard/)
+# Usage: bench/hard/run.sh [PARALLEL [OUT [facade]]]   (defaults 12, bench-hard/)
+# With "facade", only the facade runs, and the table takes the cbc program's logs that OUT holds
+# from an earlier run (the models and the program are the same).
 # Needs make bench (build-bench/) and the Debian package coinor-cbc.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-parallel=${1:-12} out=${2:-bench-hard}
+parallel=${1:-12} out=${2:-bench-hard} only=${3:-}
 facade="$PWD/build-bench/bench/bench_facade"
 mkdir -p "$out"
 names=()
@@ -29,8 +31,9 @@ for name in "${names[@]}"; do
     # The cbc program's one-thread runs take no -threads flag: its plain search, as a user runs it.
     parallel_flag=""
     (( threads > 1 )) && parallel_flag="-threads $threads"
-    echo "$threads cbc $out/$name.mps -timeMode elapsed -sec 300 $parallel_flag -solve -quit" \
-      ">$out/$name.cbc.t$threads.log" >>"$jobs"
+    [[ $only == facade ]] ||
+      echo "$threads cbc $out/$name.mps -timeMode elapsed -sec 300 $parallel_flag -solve -quit" \
+        ">$out/$name.cbc.t$threads.log" >>"$jobs"
   done
 done
 free=$parallel
