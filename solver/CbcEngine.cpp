@@ -2,10 +2,10 @@
 //
 // First the LP relaxation, a diving incumbent from it (PackingSearch.h) and a whole bound from its
 // row prices: an incumbent at that bound is optimal and no search runs. Otherwise rounds of
-// searches close the gap from both sides: neighbourhood searches around the incumbent
-// (Neighbourhoods.h) raise it, and a CbcModel search for a solution at the bound, on the problem
-// cut down by BoundsForTarget, either finds the optimum or lowers the bound by one. The choices
-// are measured in bench/mip/RECIPE.md and bench/RESULTS.md.
+// searches close the gap from both sides: a local search (LocalSearch.h) and neighbourhood
+// searches around the incumbent (Neighbourhoods.h) raise it, and a CbcModel search for a solution
+// at the bound, on the problem cut down by BoundsForTarget, either finds the optimum or lowers the
+// bound by one. The choices are measured in bench/mip/RECIPE.md and bench/RESULTS.md.
 #include <CbcHeuristic.hpp>
 #include <CbcHeuristicDiveCoefficient.hpp>
 #include <CbcHeuristicFPump.hpp>
@@ -377,14 +377,15 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
                     Standing{true, best + fixedPart, bound + fixedPart, result.nodes}, true));
             }
         }
-        // Rounds of searches until the incumbent reaches the bound. Each round has neighbourhood
-        // searches around the incumbent, the search for a solution at the bound on the problem
-        // cut down by BoundsForTarget (complete without a solution, it lowers the bound by one),
-        // and the search for anything better than the incumbent, which decides the models that
-        // the cut-down problem does not. Every search of a round starts from what the round
-        // started with and has a node budget, and their results are taken in a fixed order: so
-        // the rounds depend neither on the clock nor on the number of threads that run them side
-        // by side. The budget doubles each round that leaves the bound undecided.
+        // Rounds of searches until the incumbent reaches the bound. Each round has the search for
+        // a solution at the bound on the problem cut down by BoundsForTarget (complete without a
+        // solution, it lowers the bound by one), local and neighbourhood searches around the
+        // incumbent, and the search for anything better than the incumbent, which decides the
+        // models that the cut-down problem does not. Every search of a round starts from what the
+        // round started with and has a node budget (the local search an effort), and their
+        // results are taken in a fixed order: so the rounds depend neither on the clock nor on
+        // the number of threads that run them side by side. The budget doubles each round that
+        // leaves the bound undecided.
         long long budget = budget0;
         double aroundLp = -1;  // the incumbent whose plain neighbourhood was searched last
         std::uint64_t seeds = 0;

@@ -20,6 +20,9 @@ constexpr long long kStepsFromBest = 200;
 constexpr int kMostForced = 4;
 // A move looks at the pairs of this many of the columns that the lowered one would let rise.
 constexpr size_t kMostCandidates = 64;
+// Each factor of the odds against keeping a worse solution is capped here (their product then
+// fits in 64 bits).
+constexpr long long kMostOdds = 1LL << 20;
 
 // The solution under change, with the room of every row and the columns of every row, and a log
 // of the changes since the last checkpoint so that a worse result can be undone.
@@ -42,12 +45,15 @@ public:
           m_effort(effort),
           m_draws(seed) {
         for (int i = 0; i < problem.rows; ++i)
-            m_room[static_cast<size_t>(i)] = static_cast<long long>(problem.rowUpper[static_cast<size_t>(i)]);
+            m_room[static_cast<size_t>(i)] =
+                static_cast<long long>(problem.rowUpper[static_cast<size_t>(i)]);
         for (const int r : problem.rowIndices) ++m_rowStarts[static_cast<size_t>(r) + 1];
-        for (size_t i = 0; i < static_cast<size_t>(problem.rows); ++i) m_rowStarts[i + 1] += m_rowStarts[i];
+        for (size_t i = 0; i < static_cast<size_t>(problem.rows); ++i)
+            m_rowStarts[i + 1] += m_rowStarts[i];
         std::vector<int> fill(m_rowStarts.begin(), m_rowStarts.end() - 1);
         for (int j = 0; j < problem.columns; ++j) {
-            m_upper[static_cast<size_t>(j)] = static_cast<long long>(problem.columnUpper[static_cast<size_t>(j)]);
+            m_upper[static_cast<size_t>(j)] =
+                static_cast<long long>(problem.columnUpper[static_cast<size_t>(j)]);
             for (const int* r = RowsBegin(j); r != RowsEnd(j); ++r)
                 m_rowColumns[static_cast<size_t>(fill[static_cast<size_t>(*r)]++)] = j;
         }
@@ -69,7 +75,8 @@ public:
     // Back to the solution x, a local optimum found before.
     void Reset(const std::vector<double>& x) {
         for (int j = 0; j < m_problem.columns; ++j)
-            Apply(j, static_cast<long long>(x[static_cast<size_t>(j)]) - m_value[static_cast<size_t>(j)]);
+            Apply(j, static_cast<long long>(x[static_cast<size_t>(j)]) -
+                         m_value[static_cast<size_t>(j)]);
         m_log.clear();
         m_freed.clear();
     }
@@ -102,11 +109,13 @@ public:
         }
     }
 
-    // Every column with a value is queued, in random order.
+    // Every row counts as freed and every column with a value is queued, in random order: the
+    // first descent raises what can rise and tries every move.
     void QueueAll() {
         for (int r = 0; r < m_problem.rows; ++r) m_freed.push_back(r);
         for (int j = 0; j < m_problem.columns; ++j) Queue(j);
-        for (size_t k = m_queue.size(); k > 1; --k) std::swap(m_queue[k - 1], m_queue[m_draws.Below(k)]);
+        for (size_t k = m_queue.size(); k > 1; --k)
+            std::swap(m_queue[k - 1], m_queue[m_draws.Below(k)]);
     }
 
     // Forces `count` random columns up by one, mending each row they overfill by lowering random
@@ -115,7 +124,8 @@ public:
         for (int n = 0; n < count; ++n) {
             int j = -1;
             for (int tries = 0; tries < 8 && j < 0; ++tries) {
-                const int k = static_cast<int>(m_draws.Below(static_cast<size_t>(m_problem.columns)));
+                const int k =
+                    static_cast<int>(m_draws.Below(static_cast<size_t>(m_problem.columns)));
                 if (m_value[static_cast<size_t>(k)] < m_upper[static_cast<size_t>(k)]) j = k;
             }
             if (j < 0) continue;
@@ -250,7 +260,8 @@ private:
         // full rows (the solution leaves no column that can rise as it is).
         ++m_stamp;
         const long long stampA = m_stamp;
-        for (const int* r = RowsBegin(a); r != RowsEnd(a); ++r) m_mark[static_cast<size_t>(*r)] = stampA;
+        for (const int* r = RowsBegin(a); r != RowsEnd(a); ++r)
+            m_mark[static_cast<size_t>(*r)] = stampA;
         ++m_visit;
         m_touched.clear();
         m_work += RowsEnd(a) - RowsBegin(a);
@@ -270,7 +281,8 @@ private:
         }
         m_candidates.clear();
         for (const int c : m_touched)
-            if (m_hits[static_cast<size_t>(c)] == m_full[static_cast<size_t>(c)]) m_candidates.push_back(c);
+            if (m_hits[static_cast<size_t>(c)] == m_full[static_cast<size_t>(c)])
+                m_candidates.push_back(c);
         // On a dense matrix the pairs of many candidates would cost more than the step is worth.
         const size_t n = std::min(m_candidates.size(), kMostCandidates);
         if (n == 0) return false;
@@ -316,7 +328,6 @@ private:
         }
         return true;
     }
-
 
     const PackingProblem& m_problem;
     std::vector<long long> m_value;
@@ -377,9 +388,9 @@ std::vector<double> ImproveLocally(const PackingProblem& problem, const std::vec
         // A worse result is kept with a chance that falls with how much worse it is than the
         // current and the best solutions.
         if (now < before) {
-            const auto worse = static_cast<size_t>(before - now);
-            const auto behind = static_cast<size_t>(best - now);
-            if (draws.Below(1 + worse * behind) != 0) packing.Undo();
+            const long long worse = std::min(before - now, kMostOdds);
+            const long long behind = std::min(best - now, kMostOdds);
+            if (draws.Below(static_cast<size_t>(1 + worse * behind)) != 0) packing.Undo();
         }
     }
     return bestValues;
