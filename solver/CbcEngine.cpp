@@ -362,16 +362,14 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
         // The local search climbs from the incumbent in steps that cost far less than a node. On
         // a dense matrix a step looks at most of it, and it is left out.
         const bool local = !IsDense(search);
-        // The incumbent that the local search started from last, and whether it found better:
-        // once it finds nothing from an incumbent, the rounds leave it out until another search
-        // finds a better one (a model whose optimum is found has only its proof left).
+        // The incumbent that the local search started from last: once it finds nothing from an
+        // incumbent, the rounds leave it out until a search finds a better one (a model whose
+        // optimum is found has only its proof left). What it finds raises the incumbent too.
         double localFrom = best;
-        bool localFound = false;
         if (local && best < bound && !failed && !watch.TimeIsUp()) {
             const std::vector<double> better = ImproveLocally(
                 search, incumbent, 0, LocalEffort(search, kLocalNodesFirst, budget0), watch);
             if (Objective(better) > best) {
-                localFound = true;
                 adopt(better);
                 static_cast<void>(watch.ShouldStop(
                     Standing{true, best + fixedPart, bound + fixedPart, result.nodes}, true));
@@ -428,8 +426,7 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
                 });
             }
             const long long effort = LocalEffort(search, kLocalNodes, budget);
-            const size_t firstLocal = tasks.size();
-            const bool runLocal = local && (localFound || best != localFrom);
+            const bool runLocal = local && best != localFrom;
             localFrom = best;
             for (int k = 0; runLocal && k < kLocalSearches; ++k)
                 tasks.emplace_back([&search, &start, &watch, found, effort, seed = ++seeds]() {
@@ -449,11 +446,7 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
                                         fixedPart, watch);
                 });
             }
-            const size_t endLocal = runLocal ? firstLocal + kLocalSearches : firstLocal;
             const std::vector<Level> levels = RunSideBySide(tasks, watch.Threads());
-            localFound = false;
-            for (size_t k = firstLocal; k < endLocal; ++k)
-                localFound = localFound || !levels[k].solution.empty();
             // The best solution of the round, the first of them on a tie; the least bound.
             bool decided = !cut.possible;
             double least = cut.possible ? bound : target - 1;

@@ -58,9 +58,7 @@ public:
                 m_rowColumns[static_cast<size_t>(fill[static_cast<size_t>(*r)]++)] = j;
         }
         for (int j = 0; j < problem.columns; ++j) {
-            const auto v = static_cast<long long>(x[static_cast<size_t>(j)]);
-            m_value[static_cast<size_t>(j)] = 0;
-            Change(j, v);
+            Change(j, static_cast<long long>(x[static_cast<size_t>(j)]));
         }
         m_log.clear();
     }
@@ -182,15 +180,12 @@ private:
         m_queued[static_cast<size_t>(j)] = 1;
         m_queue.push_back(j);
     }
-    // How far column j can rise, with `extra` more room in the rows marked with the current stamp.
-    long long Headroom(int j, long long extra) {
+    // How far column j can rise.
+    long long Headroom(int j) {
         m_work += RowsEnd(j) - RowsBegin(j);
         long long least = m_upper[static_cast<size_t>(j)] - m_value[static_cast<size_t>(j)];
-        for (const int* r = RowsBegin(j); r != RowsEnd(j); ++r) {
-            long long room = m_room[static_cast<size_t>(*r)];
-            if (m_mark[static_cast<size_t>(*r)] == m_stamp) room += extra;
-            least = std::min(least, room);
-        }
+        for (const int* r = RowsBegin(j); r != RowsEnd(j); ++r)
+            least = std::min(least, m_room[static_cast<size_t>(*r)]);
         return least;
     }
 
@@ -204,8 +199,7 @@ private:
             if (m_value[k] >= m_upper[k] || m_done[k] == m_batch) continue;
             m_done[k] = m_batch;
             if (m_full[k] == 0) {
-                ++m_stamp;
-                Change(*c, Headroom(*c, 0));
+                Change(*c, Headroom(*c));
                 continue;
             }
             QueueFreeing(*c);
@@ -258,10 +252,6 @@ private:
     bool TryMove(int a) {
         // Rows of a get one unit more room; every column that can rise then holds one of a's
         // full rows (the solution leaves no column that can rise as it is).
-        ++m_stamp;
-        const long long stampA = m_stamp;
-        for (const int* r = RowsBegin(a); r != RowsEnd(a); ++r)
-            m_mark[static_cast<size_t>(*r)] = stampA;
         ++m_visit;
         m_touched.clear();
         m_work += RowsEnd(a) - RowsBegin(a);
@@ -286,6 +276,11 @@ private:
         // On a dense matrix the pairs of many candidates would cost more than the step is worth.
         const size_t n = std::min(m_candidates.size(), kMostCandidates);
         if (n == 0) return false;
+        // a's rows are marked for the pairs' test of the room they share.
+        ++m_stamp;
+        const long long stampA = m_stamp;
+        for (const int* r = RowsBegin(a); r != RowsEnd(a); ++r)
+            m_mark[static_cast<size_t>(*r)] = stampA;
         const size_t count = m_candidates.size();
         const size_t first = m_draws.Below(count);
         for (size_t k = 0; k < n; ++k) {
