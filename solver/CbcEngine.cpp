@@ -5,7 +5,8 @@
 // searches close the gap from both sides: a local search (LocalSearch.h) and neighbourhood
 // searches around the incumbent (Neighbourhoods.h) raise it, and a CbcModel search for a solution
 // at the bound, on the problem cut down by BoundsForTarget, either finds the optimum or lowers the
-// bound by one. The choices are measured in bench/mip/RECIPE.md and bench/RESULTS.md.
+// bound by one. The CbcModel searches last across rounds (LastingSearch.h). The choices are
+// measured in bench/mip/RECIPE.md and bench/RESULTS.md.
 #include <CbcHeuristic.hpp>
 #include <CbcHeuristicDiveCoefficient.hpp>
 #include <CbcHeuristicFPump.hpp>
@@ -25,10 +26,12 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "Engines.h"
+#include "LastingSearch.h"
 #include "LocalSearch.h"
 #include "Neighbourhoods.h"
 #include "PackingSearch.h"
@@ -73,6 +76,10 @@ constexpr long long kNeighbourhoodNodes = 1000;
 constexpr double kLocalNodesFirst = 1;
 constexpr double kLocalNodes = 2;
 constexpr int kLocalSearches = 2;
+
+// The search at the bound runs this many times the round's node budget: it alone lowers the bound,
+// and it lasts across rounds, so its nodes are never spent twice (bench/RESULTS.md).
+constexpr long long kBoundBudgets = 2;
 
 // Strong branching on a few candidates until the pseudo costs are trusted.
 constexpr int kStrongCandidates = 5;
@@ -123,6 +130,38 @@ void Configure(CbcModel& model, SolveWatch& watch, double rootBound, double best
     model.setUseElapsedTime(true);
     if (watch.HasTimeLimit()) model.setMaximumSeconds(watch.Remaining());
 }
+
+// CBC's events for a search that lasts across rounds: the watch's handler, if the search has one,
+// and at every node the gate, which holds the search there between rounds. The search ends at the
+// first node after it has found a solution above best: the rounds take it and start again from it.
+class GateHandler : public CbcEventHandler {
+public:
+    GateHandler(NodeGate& gate, const CbcEventHandler* watch, double best)
+        : m_gate(&gate), m_watch(watch != nullptr ? watch->clone() : nullptr), m_best(best) {}
+    GateHandler(const GateHandler& other)
+        : CbcEventHandler(other),
+          m_gate(other.m_gate),
+          m_watch(other.m_watch ? other.m_watch->clone() : nullptr),
+          m_best(other.m_best) {}
+    GateHandler& operator=(const GateHandler&) = delete;
+    ~GateHandler() override = default;
+
+    CbcAction event(CbcEvent whichEvent) override {
+        if (m_watch) {
+            m_watch->setModel(model_);
+            if (m_watch->event(whichEvent) == stop) return stop;
+        }
+        if (whichEvent != node) return noAction;
+        if (model_->bestSolution() != nullptr && model_->getObjValue() > m_best + 0.5) return stop;
+        return m_gate->Proceed(model_->getNodeCount()) ? noAction : stop;
+    }
+    CbcEventHandler* clone() const override { return new GateHandler(*this); }
+
+private:
+    NodeGate* m_gate;
+    std::unique_ptr<CbcEventHandler> m_watch;
+    double m_best;
+};
 
 // What ended a search that stopped before its proof: the watch's reason if it has one, otherwise
 // the engine's own limits.
@@ -178,14 +217,15 @@ struct Level {
 };
 
 // A CbcModel search on `lp`, its own copy of the root LP, for solutions of at least `target`
-// within the bounds `cut` if given (which every such solution obeys), for at most `budget` nodes.
-// incumbent is the best solution so far and bound the bound proven so far. On a dense matrix an
-// incumbent one short of the bound goes into the search for anything better as its first
-// solution, which leaves only the proof. offset is the objective of the columns that the search
-// does not see.
+// within the bounds `cut` if given (which every such solution obeys), for at most `budget` nodes,
+// or with a gate for as many as the gate lets through (see GateHandler). incumbent is the best
+// solution so far and bound the bound proven so far. On a dense matrix an incumbent one short of
+// the bound goes into the search for anything better as its first solution, which leaves only the
+// proof. offset is the objective of the columns that the search does not see.
 Level SearchTarget(const PackingProblem& search, OsiClpSolverInterface& lp, double target,
                    const TargetBounds* cut, const std::vector<double>& incumbent, double bound,
-                   long long budget, double offset, SolveWatch& watch) {
+                   long long budget, double offset, SolveWatch& watch,
+                   NodeGate* gate = nullptr) {
     Level level;
     const double best = Objective(incumbent);
     SilentHandler silent;  // outlives the engine objects, which only borrow it
@@ -223,6 +263,10 @@ Level SearchTarget(const PackingProblem& search, OsiClpSolverInterface& lp, doub
         // One short of the bound, only the proof is left: no heuristics.
         Configure(model, watch, bound, best, offset, best + 1 < bound);
         model.setMaximumNodes(static_cast<int>(std::min<long long>(budget, INT_MAX)));
+        if (gate != nullptr) {
+            const GateHandler gated(*gate, model.getEventHandler(), best);
+            model.passInEventHandler(&gated);
+        }
         if (cut == nullptr && IsDense(search) && best + 1 >= bound) {
             model.setBestSolution(incumbent.data(), search.columns, COIN_DBL_MAX, true);
         } else {
@@ -262,6 +306,94 @@ Level SearchTarget(const PackingProblem& search, OsiClpSolverInterface& lp, doub
         level.bound = std::max(target - 1, SearchBound(model, bound));
     return level;
 }
+
+// A search of the rounds for solutions of at least `target`, on the problem cut down by `cut` if
+// given. It lasts while the round's incumbent and bound that it started from hold: each round lets
+// it run `budget` more nodes from where it stopped, and it ends at the first node after a solution
+// above the incumbent. Without a thread to spare it starts again each round, for that budget.
+class RoundSearch {
+public:
+    RoundSearch(const PackingProblem& search, const OsiClpSolverInterface& root, double target,
+                std::unique_ptr<TargetBounds> cut, std::vector<double> start, double bound,
+                double offset, SolveWatch& watch)
+        : m_search(search),
+          m_root(CopyOf(root)),
+          m_target(target),
+          m_cut(std::move(cut)),
+          m_start(std::move(start)),
+          m_bound(bound),
+          m_offset(offset),
+          m_watch(watch) {
+        if (!Possible()) return;
+        try {
+            m_lasting = std::make_unique<LastingSearch<Level>>([this](NodeGate& gate) {
+                return SearchTarget(m_search, *m_root, m_target, m_cut.get(), m_start, m_bound,
+                                    INT_MAX, m_offset, m_watch, &gate);
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: the search starts again each round.
+        }
+    }
+    RoundSearch(const RoundSearch&) = delete;
+    RoundSearch& operator=(const RoundSearch&) = delete;
+    ~RoundSearch() = default;
+
+    // False when the cut-down problem proves that no solution reaches the target.
+    bool Possible() const { return m_cut == nullptr || m_cut->possible; }
+    // Whether it may go on in a round with this target, incumbent objective and bound: it has
+    // not ended, and it searches from them (the search at the bound needs only its target).
+    bool GoesOn(double target) const { return !m_ended && m_target == target; }
+    bool GoesOn(double best, double bound) const {
+        return !m_ended && Objective(m_start) == best && m_bound == bound;
+    }
+
+    // The search's standing after `budget` more nodes; the nodes are those of this run alone.
+    Level Run(long long budget) {
+        if (!m_lasting) {
+            const std::unique_ptr<OsiClpSolverInterface> lp = CopyOf(*m_root);
+            return SearchTarget(m_search, *lp, m_target, m_cut.get(), m_start, m_bound, budget,
+                                m_offset, m_watch);
+        }
+        m_allowed = std::min(m_allowed, kMostAllowed - budget) + budget;
+        Level level;
+        // The progress is told from this thread: with one thread, the host hears only from the
+        // thread that called the solve (SolveWatch), and the lasting search tells its standing
+        // to the watch alone.
+        std::function<void()> tell;
+        if (m_watch.Watches())
+            tell = [this] {
+                static_cast<void>(m_watch.ShouldStop(Standing{false, 0, kInfinity, 0}, true));
+            };
+        m_ended = m_lasting->RunTo(m_allowed, level, tell);
+        if (!m_ended) {
+            level = Level{};
+            level.bound = m_bound;
+            level.nodes = m_lasting->Nodes();
+        }
+        const long long total = level.nodes;
+        level.nodes = total - m_counted;
+        m_counted = total;
+        return level;
+    }
+
+private:
+    static constexpr long long kMostAllowed = std::numeric_limits<long long>::max() / 2;
+
+    const PackingProblem& m_search;
+    // The root LP, the lasting search's own (which changes it); without a thread each round
+    // copies it.
+    std::unique_ptr<OsiClpSolverInterface> m_root;
+    double m_target;
+    std::unique_ptr<TargetBounds> m_cut;
+    std::vector<double> m_start;
+    double m_bound;
+    double m_offset;
+    SolveWatch& m_watch;
+    long long m_allowed = 0;
+    long long m_counted = 0;
+    bool m_ended = false;
+    std::unique_ptr<LastingSearch<Level>> m_lasting;  // last: it ends before the rest goes
+};
 
 }  // namespace
 
@@ -382,9 +514,15 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
         // models that the cut-down problem does not. Every search of a round starts from what the
         // round started with and has a node budget (the local search an effort), and their
         // results are taken in a fixed order: so the rounds depend neither on the clock nor on
-        // the number of threads that run them side by side. The budget doubles each round that
-        // leaves the bound undecided.
+        // the number of threads that run them side by side. The two CbcModel searches go on
+        // from where the last round left them while what they search for stays (RoundSearch).
+        // The budget doubles each round that leaves the bound undecided.
         long long budget = budget0;
+        // The rounds' two CBC searches, at the bound on the cut-down problem and for anything
+        // better than the incumbent. They copy the engine objects here, on one thread, before
+        // any task runs.
+        std::unique_ptr<RoundSearch> atBound;
+        std::unique_ptr<RoundSearch> aboveBest;
         double aroundLp = -1;  // the incumbent whose plain neighbourhood was searched last
         std::uint64_t seeds = 0;
         while (best < bound && !failed && !watch.TimeIsUp()) {
@@ -395,13 +533,6 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
             aroundLp = best;
             for (const double share : kExtraShares)
                 around.push_back({share, ++seeds, kNeighbourhoodNodes});
-            // The engine objects are copied here, on one thread, before any task runs.
-            std::vector<std::unique_ptr<OsiClpSolverInterface>> copies;
-            copies.reserve(2);
-            const auto copy = [&solver, &copies]() {
-                copies.push_back(CopyOf(solver));
-                return copies.back().get();
-            };
             std::vector<std::function<Level()>> tasks;
             tasks.reserve(around.size() + kLocalSearches + 2);
             // A better solution of the local search or a neighbourhood is told to the progress at
@@ -417,14 +548,16 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
                 return level;
             };
             // The search at the bound first: on one thread, a time limit cuts the others short.
-            const TargetBounds cut = BoundsForTarget(search, prices.data(), target);
-            if (cut.possible) {
-                OsiClpSolverInterface* lp = copy();
-                tasks.emplace_back([&, lp]() {
-                    return SearchTarget(search, *lp, target, &cut, start, bound, budget, fixedPart,
-                                        watch);
-                });
+            if (!atBound || !atBound->GoesOn(target)) {
+                atBound.reset();
+                atBound = std::make_unique<RoundSearch>(
+                    search, solver, target,
+                    std::make_unique<TargetBounds>(BoundsForTarget(search, prices.data(), target)),
+                    start, bound, fixedPart, watch);
             }
+            if (atBound->Possible())
+                tasks.emplace_back(
+                    [&atBound, budget]() { return atBound->Run(kBoundBudgets * budget); });
             const long long effort = LocalEffort(search, kLocalNodes, budget);
             const bool runLocal = local && best != localFrom;
             localFrom = best;
@@ -439,17 +572,16 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
                     return found(
                         SearchNeighbourhood(search, start, lpValues.data(), where, watch));
                 });
-            {
-                OsiClpSolverInterface* lp = copy();
-                tasks.emplace_back([&, lp]() {
-                    return SearchTarget(search, *lp, best + 1, nullptr, start, bound, budget,
-                                        fixedPart, watch);
-                });
+            if (!aboveBest || !aboveBest->GoesOn(best, bound)) {
+                aboveBest.reset();
+                aboveBest = std::make_unique<RoundSearch>(search, solver, best + 1, nullptr,
+                                                          start, bound, fixedPart, watch);
             }
+            tasks.emplace_back([&aboveBest, budget]() { return aboveBest->Run(budget); });
             const std::vector<Level> levels = RunSideBySide(tasks, watch.Threads());
             // The best solution of the round, the first of them on a tie; the least bound.
-            bool decided = !cut.possible;
-            double least = cut.possible ? bound : target - 1;
+            bool decided = !atBound->Possible();
+            double least = atBound->Possible() ? bound : target - 1;
             const std::vector<double>* better = nullptr;
             for (const Level& level : levels) {
                 result.nodes += level.nodes;

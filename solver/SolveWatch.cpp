@@ -6,7 +6,10 @@
 namespace orvanta_solver {
 
 SolveWatch::SolveWatch(const OVSolveOptions& options)
-    : m_options(options), m_start(Clock::now()), m_lastCall(m_start) {}
+    : m_options(options),
+      m_start(Clock::now()),
+      m_lastCall(m_start),
+      m_host(std::this_thread::get_id()) {}
 
 double SolveWatch::Seconds() const {
     return std::chrono::duration<double>(Clock::now() - m_start).count();
@@ -54,7 +57,8 @@ bool SolveWatch::ShouldStop(const Standing& told, bool gapApplies) {
     if (TimeIsUpLocked()) return true;
     if (gapApplies && standing.hasSolution && GapReached(standing.objective, standing.bound))
         StopLocked(StopReason::kGap);
-    else if (m_options.m_pProgress != nullptr) {
+    else if (m_options.m_pProgress != nullptr &&
+             (Threads() > 1 || std::this_thread::get_id() == m_host)) {
         const Clock::time_point now = Clock::now();
         const auto interval = std::chrono::milliseconds(std::max(0, m_options.m_nProgressInterval));
         if (!m_called || now - m_lastCall >= interval) {

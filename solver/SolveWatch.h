@@ -1,13 +1,15 @@
 // The clock, the limits and the progress callback of one solve. The engines ask it whether to stop,
 // from the solving thread or from the threads of a parallel search (one at a time); it calls the
-// host's callback at most every interval and remembers why a stop was asked for. Free of engine
-// headers.
+// host's callback at most every interval and remembers why a stop was asked for. With one thread
+// for the search it calls the host only from the thread that built it (the solving thread): the
+// others' standings wait for its next call. Free of engine headers.
 #ifndef ORVANTA_SOLVER_SOLVEWATCH_H
 #define ORVANTA_SOLVER_SOLVEWATCH_H
 
 #include <chrono>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 #include "orvanta/OVSolve.h"
 
@@ -65,6 +67,7 @@ private:
     OVSolveOptions m_options;
     Clock::time_point m_start;
     Clock::time_point m_lastCall;
+    std::thread::id m_host;  // the thread that may call the host with one search thread
     bool m_called = false;
     StopReason m_reason = StopReason::kNone;
     Standing m_told{false, 0, std::numeric_limits<double>::infinity(), 0};

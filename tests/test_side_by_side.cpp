@@ -1,6 +1,7 @@
 // The helpers that let one integer solve use several threads: the tasks of a round run side by side
-// and come back in their order, and the watch of the solve is asked from every thread, calling the
-// host's progress function one call at a time. The *Concurrency* tests run under ThreadSanitizer.
+// and come back in their order, a search lasts across rounds on a thread of its own, and the watch
+// of the solve is asked from every thread, calling the host's progress function one call at a
+// time. The *Concurrency* tests run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,11 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "LastingSearch.h"
 #include "SideBySide.h"
 #include "SolveWatch.h"
 
 namespace {
 
+using orvanta_solver::LastingSearch;
+using orvanta_solver::NodeGate;
 using orvanta_solver::RunSideBySide;
 
 TEST(SideBySide, ResultsComeInTheTasksOrderAndTheFirstErrorIsRaisedAfterAll) {
@@ -47,6 +51,89 @@ TEST(SideBySide, ResultsComeInTheTasksOrderAndTheFirstErrorIsRaisedAfterAll) {
         }
         EXPECT_EQ(ran, 7) << threads << " threads";
     }
+}
+
+// A search of `last` nodes that counts the nodes it has done and notes how it ended.
+struct CountingSearch {
+    long long last = 0;
+    std::atomic<long long> done{0};
+    std::atomic<int> stopped{0};   // ended by the gate
+    std::atomic<int> started{0};
+
+    long long operator()(NodeGate& gate) {
+        ++started;
+        for (long long node = 0; node < last; ++node) {
+            if (!gate.Proceed(node)) {
+                ++stopped;
+                return -1;
+            }
+            ++done;
+        }
+        return done;
+    }
+};
+
+TEST(LastingSearchConcurrency, RunsToEachBudgetAndGoesOnFromThere) {
+    CountingSearch counting;
+    counting.last = 20;
+    long long result = 0;
+    {
+        LastingSearch<long long> search([&counting](NodeGate& gate) { return counting(gate); });
+        EXPECT_EQ(counting.started, 0);  // nothing runs before the first budget
+        for (const long long allowed : {5, 5, 12}) {
+            EXPECT_FALSE(search.RunTo(allowed, result));
+            EXPECT_EQ(counting.done, allowed);
+            EXPECT_EQ(search.Nodes(), allowed);
+        }
+        EXPECT_TRUE(search.RunTo(100, result));
+        EXPECT_EQ(result, 20);
+        EXPECT_TRUE(search.RunTo(200, result));  // an ended search stays ended
+        EXPECT_EQ(result, 20);
+    }
+    EXPECT_EQ(counting.started, 1);
+    EXPECT_EQ(counting.stopped, 0);
+}
+
+// While the search works, the thread that waits for it ticks (it tells the host the progress).
+TEST(LastingSearchConcurrency, TheWaitingThreadTicksWhileTheSearchWorks) {
+    std::atomic<int> ticks{0};
+    std::atomic<int> elsewhere{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    LastingSearch<int> search([&ticks](NodeGate& gate) {
+        while (ticks < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return gate.Proceed(1) ? 1 : 0;
+    });
+    int result = 0;
+    EXPECT_TRUE(search.RunTo(5, result, [&]() {
+        if (std::this_thread::get_id() != caller) ++elsewhere;
+        ++ticks;
+    }));
+    EXPECT_EQ(result, 1);
+    EXPECT_GE(ticks, 2);
+    EXPECT_EQ(elsewhere, 0);
+}
+
+TEST(LastingSearchConcurrency, EndsWhenDestroyedAndRaisesTheSearchsError) {
+    CountingSearch counting;
+    counting.last = 1000;
+    {
+        LastingSearch<long long> search([&counting](NodeGate& gate) { return counting(gate); });
+        long long result = 0;
+        EXPECT_FALSE(search.RunTo(3, result));
+    }
+    EXPECT_EQ(counting.done, 3);
+    EXPECT_EQ(counting.stopped, 1);
+
+    CountingSearch never;
+    { LastingSearch<long long> search([&never](NodeGate& gate) { return never(gate); }); }
+    EXPECT_EQ(never.started, 0);
+
+    LastingSearch<long long> failing([](NodeGate& gate) -> long long {
+        if (gate.Proceed(0)) throw std::runtime_error("engine");
+        return 0;
+    });
+    long long result = 0;
+    EXPECT_THROW(failing.RunTo(1, result), std::runtime_error);
 }
 
 TEST(SideBySideConcurrency, TasksOverlapOnSeveralThreads) {
@@ -116,6 +203,7 @@ TEST(SolveWatchConcurrency, ProgressCallsNeverOverlap) {
         --c.inside;
         return 0;
     };
+    options.m_nThreads = 4;
     orvanta_solver::SolveWatch watch(options);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
@@ -129,6 +217,34 @@ TEST(SolveWatchConcurrency, ProgressCallsNeverOverlap) {
     EXPECT_EQ(calls.overlaps, 0);
     EXPECT_GT(calls.count, 0);
     EXPECT_EQ(watch.Reason(), orvanta_solver::StopReason::kNone);
+}
+
+// With one search thread the host hears only from the solving thread; what another thread tells
+// comes with its next call.
+TEST(SolveWatchConcurrency, OneThreadCallsTheHostFromTheSolvingThreadOnly) {
+    struct Calls {
+        std::vector<std::thread::id> from;
+        std::vector<double> objectives;
+    } calls;
+    OVSolveOptions options;
+    options.m_nProgressInterval = 0;
+    options.m_pHostData = &calls;
+    options.m_pProgress = [](const OVSolveProgress* progress, void* data) {
+        Calls& c = *static_cast<Calls*>(data);
+        c.from.push_back(std::this_thread::get_id());
+        c.objectives.push_back(progress->m_dObjective);
+        return 0;
+    };
+    orvanta_solver::SolveWatch watch(options);
+    std::thread other([&watch]() {
+        EXPECT_FALSE(watch.ShouldStop(orvanta_solver::Standing{true, 7, 9, 1}, true));
+    });
+    other.join();
+    EXPECT_TRUE(calls.from.empty());
+    EXPECT_FALSE(watch.ShouldStop(orvanta_solver::Standing{false, 0, 10, 0}, true));
+    ASSERT_EQ(calls.from.size(), 1u);
+    EXPECT_EQ(calls.from[0], std::this_thread::get_id());
+    EXPECT_EQ(calls.objectives[0], 7);
 }
 
 }  // namespace
