@@ -79,7 +79,7 @@ constexpr int kLocalSearches = 2;
 
 // The search at the bound runs this many times the round's node budget: it alone lowers the bound,
 // and it lasts across rounds, so its nodes are never spent twice (bench/RESULTS.md).
-constexpr long long kBoundBudgets = 2;
+constexpr long long kBoundBudgets = 4;
 
 // Strong branching on a few candidates until the pseudo costs are trusted.
 constexpr int kStrongCandidates = 5;
