@@ -18,6 +18,7 @@
 #include <OsiClpSolverInterface.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -555,9 +556,16 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
                     std::make_unique<TargetBounds>(BoundsForTarget(search, prices.data(), target)),
                     start, bound, fixedPart, watch);
             }
+            // Whether the search at the bound has proven the round's incumbent optimal: nothing
+            // that the others find can then be better.
+            std::atomic<bool> settled{false};
             if (atBound->Possible())
-                tasks.emplace_back(
-                    [&atBound, budget]() { return atBound->Run(kBoundBudgets * budget); });
+                tasks.emplace_back([&atBound, &settled, budget, best]() {
+                    Level level = atBound->Run(kBoundBudgets * budget);
+                    if (level.complete && std::max(best, Objective(level.solution)) >= level.bound)
+                        settled = true;
+                    return level;
+                });
             const long long effort = LocalEffort(search, kLocalNodes, budget);
             const bool runLocal = local && best != localFrom;
             localFrom = best;
@@ -578,6 +586,14 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
                                                           start, bound, fixedPart, watch);
             }
             tasks.emplace_back([&aboveBest, budget]() { return aboveBest->Run(budget); });
+            // On one thread the tasks run in their order, and once the incumbent is proven
+            // optimal the rest are left out. (With several they all run, so that the nodes too
+            // are the same every time.)
+            if (watch.Threads() == 1)
+                for (std::function<Level()>& task : tasks)
+                    task = [run = std::move(task), &settled]() {
+                        return settled ? Level{} : run();
+                    };
             const std::vector<Level> levels = RunSideBySide(tasks, watch.Threads());
             // The best solution of the round, the first of them on a tie; the least bound.
             bool decided = !atBound->Possible();
