@@ -556,13 +556,14 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
                     std::make_unique<TargetBounds>(BoundsForTarget(search, prices.data(), target)),
                     start, bound, fixedPart, watch);
             }
-            // Whether the search at the bound has proven the round's incumbent optimal: nothing
-            // that the others find can then be better.
+            // Whether the search at the bound has found a solution there or proven the round's
+            // incumbent optimal: nothing that the others find can then be better.
             std::atomic<bool> settled{false};
             if (atBound->Possible())
-                tasks.emplace_back([&atBound, &settled, budget, best]() {
+                tasks.emplace_back([&atBound, &settled, budget, best, target]() {
                     Level level = atBound->Run(kBoundBudgets * budget);
-                    if (level.complete && std::max(best, Objective(level.solution)) >= level.bound)
+                    const double reached = std::max(best, Objective(level.solution));
+                    if (reached >= target || (level.complete && reached >= level.bound))
                         settled = true;
                     return level;
                 });
