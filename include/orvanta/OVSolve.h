@@ -49,9 +49,10 @@ struct OVSolveOptions {
     void* m_pHostData = nullptr;
     // Least milliseconds between two progress calls.
     int m_nProgressInterval = 1000;
-    // Threads for the integer search (0 or 1: the calling thread alone). The searches of each
-    // round run side by side, and node budgets, not the clock, fix the rounds: a solve that ends
-    // without a limit gives the same values every time, for any number of threads.
+    // Threads that work at once for the integer search (0 or 1: one, and the progress function is
+    // called from the calling thread). The searches of each round run side by side, and node
+    // budgets, not the clock, fix the rounds: a solve that ends without a limit gives the same
+    // values every time, for any number of threads.
     int m_nThreads = 1;
 };
 
