@@ -135,15 +135,20 @@ void Configure(CbcModel& model, SolveWatch& watch, double rootBound, double best
 // CBC's events for a search that lasts across rounds: the watch's handler, if the search has one,
 // and at every node the gate, which holds the search there between rounds. The search ends at the
 // first node after it has found a solution above best: the rounds take it and start again from it.
+// Copies that CBC hands to the models of its own heuristics pass only the watch's events on.
 class GateHandler : public CbcEventHandler {
 public:
-    GateHandler(NodeGate& gate, const CbcEventHandler* watch, double best)
-        : m_gate(&gate), m_watch(watch != nullptr ? watch->clone() : nullptr), m_best(best) {}
+    GateHandler(NodeGate& gate, const CbcEventHandler* watch, double best, const CbcModel& search)
+        : m_gate(&gate),
+          m_watch(watch != nullptr ? watch->clone() : nullptr),
+          m_best(best),
+          m_search(&search) {}
     GateHandler(const GateHandler& other)
         : CbcEventHandler(other),
           m_gate(other.m_gate),
           m_watch(other.m_watch ? other.m_watch->clone() : nullptr),
-          m_best(other.m_best) {}
+          m_best(other.m_best),
+          m_search(other.m_search) {}
     GateHandler& operator=(const GateHandler&) = delete;
     ~GateHandler() override = default;
 
@@ -152,7 +157,7 @@ public:
             m_watch->setModel(model_);
             if (m_watch->event(whichEvent) == stop) return stop;
         }
-        if (whichEvent != node) return noAction;
+        if (whichEvent != node || model_ != m_search) return noAction;
         if (model_->bestSolution() != nullptr && model_->getObjValue() > m_best + 0.5) return stop;
         return m_gate->Proceed(model_->getNodeCount()) ? noAction : stop;
     }
@@ -162,6 +167,7 @@ private:
     NodeGate* m_gate;
     std::unique_ptr<CbcEventHandler> m_watch;
     double m_best;
+    const CbcModel* m_search;  // the search that the gate holds
 };
 
 // What ended a search that stopped before its proof: the watch's reason if it has one, otherwise
@@ -265,7 +271,7 @@ Level SearchTarget(const PackingProblem& search, OsiClpSolverInterface& lp, doub
         Configure(model, watch, bound, best, offset, best + 1 < bound);
         model.setMaximumNodes(static_cast<int>(std::min<long long>(budget, INT_MAX)));
         if (gate != nullptr) {
-            const GateHandler gated(*gate, model.getEventHandler(), best);
+            const GateHandler gated(*gate, model.getEventHandler(), best, model);
             model.passInEventHandler(&gated);
         }
         if (cut == nullptr && IsDense(search) && best + 1 >= bound) {
