@@ -333,10 +333,8 @@ public:
           m_watch(watch) {
         if (!Possible()) return;
         try {
-            m_lasting = std::make_unique<LastingSearch<Level>>([this](NodeGate& gate) {
-                return SearchTarget(m_search, *m_root, m_target, m_cut.get(), m_start, m_bound,
-                                    INT_MAX, m_offset, m_watch, &gate);
-            });
+            m_lasting = std::make_unique<LastingSearch<Level>>(
+                [this](NodeGate& gate) { return Search(*m_root, INT_MAX, &gate); });
         } catch (const std::system_error&) {
             // No thread to spare: the search starts again each round.
         }
@@ -358,8 +356,7 @@ public:
     Level Run(long long budget) {
         if (!m_lasting) {
             const std::unique_ptr<OsiClpSolverInterface> lp = CopyOf(*m_root);
-            return SearchTarget(m_search, *lp, m_target, m_cut.get(), m_start, m_bound, budget,
-                                m_offset, m_watch);
+            return Search(*lp, budget, nullptr);
         }
         m_allowed = std::min(m_allowed, kMostAllowed - budget) + budget;
         Level level;
@@ -385,6 +382,11 @@ public:
 
 private:
     static constexpr long long kMostAllowed = std::numeric_limits<long long>::max() / 2;
+
+    Level Search(OsiClpSolverInterface& lp, long long budget, NodeGate* gate) {
+        return SearchTarget(m_search, lp, m_target, m_cut.get(), m_start, m_bound, budget,
+                            m_offset, m_watch, gate);
+    }
 
     const PackingProblem& m_search;
     // The root LP, the lasting search's own (which changes it); without a thread each round
