@@ -70,6 +70,15 @@ constexpr long long kMostBudget = 20000;
 constexpr double kExtraShares[] = {0.02, 0.05, 0.10, 0.15};
 constexpr long long kNeighbourhoodNodes = 1000;
 
+// With several threads the round's other searches mostly wait for the search at the bound: each
+// thread beyond two searches one more set of those neighbourhoods, with seeds of their own, up to
+// kMostNeighbourhoodSets sets (bench/RESULTS.md). So from three threads on, the rounds depend on
+// their number.
+constexpr int kMostNeighbourhoodSets = 4;
+int NeighbourhoodSets(int threads) {
+    return std::max(1, std::min(kMostNeighbourhoodSets, threads - 1));
+}
+
 // The local search's effort (LocalSearch.h) after the short search and in each of its searches a
 // round, in nodes of the budget: a node looks at about as many cells as the kept rows have. On
 // the large sensor-network models it finds better solutions than the neighbourhoods for the same
@@ -540,8 +549,9 @@ EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch) {
             std::vector<Neighbourhood> around;
             if (best != aroundLp) around.push_back({0, 0, kNeighbourhoodNodes});
             aroundLp = best;
-            for (const double share : kExtraShares)
-                around.push_back({share, ++seeds, kNeighbourhoodNodes});
+            for (int set = 0; set < NeighbourhoodSets(watch.Threads()); ++set)
+                for (const double share : kExtraShares)
+                    around.push_back({share, ++seeds, kNeighbourhoodNodes});
             std::vector<std::function<Level()>> tasks;
             tasks.reserve(around.size() + kLocalSearches + 2);
             // A better solution of the local search or a neighbourhood is told to the progress at

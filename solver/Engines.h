@@ -28,7 +28,8 @@ EngineResult SolveContinuous(const PackingProblem& problem, SolveWatch& watch);
 
 // The integer variant on CBC over CLP: x integer in [0, 2147483647]. Returns the status, the bound
 // and the best solution found, if any; raises SolverError only for an engine failure. With the
-// watch's Threads() above 1 the searches of a round run side by side, with the same result.
+// watch's Threads() above 1 the searches of a round run side by side, with the same result every
+// time for that count (from three on, each round searches more neighbourhoods).
 //
 // An allocation failure inside CBC, from the search's setup to its end, can leave its objects half
 // copied, and destroying them then frees blocks twice (the allocation-failure sweep of the tests

@@ -404,9 +404,9 @@ TEST(SolveConcurrency, WatchedSolvesOnSeveralThreadsEachEndOnTheirLimit) {
 }
 
 // Solves on four threads: the searches of a round run side by side, but node budgets fix the
-// rounds and their results are taken in a fixed order, so two solves give the same values as each
-// other and as one thread. (Every model that reaches the rounds takes half a minute or more; this
-// one is decided by the search before them.)
+// rounds and their results are taken in a fixed order, so two solves give the same values. This
+// model is decided by the search before the rounds, which is the same on any number of threads,
+// so one thread gives them too. (Every model that reaches the rounds takes half a minute or more.)
 TEST(IntegerSearchSideBySide, FourThreadsGiveTheValuesOfOne) {
     OVMathModel model;
     bench::MakeSensorNetwork(model, 450, 450, 16);

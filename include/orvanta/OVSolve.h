@@ -52,7 +52,8 @@ struct OVSolveOptions {
     // Threads that work at once for the integer search (0 or 1: one, and the progress function is
     // called from the calling thread). The searches of each round run side by side, and node
     // budgets, not the clock, fix the rounds: a solve that ends without a limit gives the same
-    // values every time, for any number of threads.
+    // values every time with the same m_nThreads (from three on, each round searches more
+    // neighbourhoods).
     int m_nThreads = 1;
 };
 

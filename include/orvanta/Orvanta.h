@@ -7,7 +7,7 @@
 // Concurrency: the library takes no lock and keeps no state between calls, so solves on different
 // threads, each with its own model and vector, run in parallel and give the same results as one
 // after the other. Only the standard error stream is shared. One integer solve may itself use
-// several threads (OVSolveOptions::m_nThreads), with the same values as on one.
+// several threads (OVSolveOptions::m_nThreads), with the same values every time for that count.
 //
 // Memory: when an allocation fails inside the integer search itself, the engine's objects of that
 // solve may be half built, and freeing them could corrupt the heap; they are left unfreed (the call
