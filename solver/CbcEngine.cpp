@@ -39,6 +39,7 @@
 #include "PriceBounds.h"
 #include "SideBySide.h"
 #include "SilentHandler.h"
+#include "TreeOptions.h"
 #include "WatchHandlers.h"
 
 namespace orvanta_solver {
@@ -95,10 +96,6 @@ constexpr long long kBoundBudgets = 4;
 constexpr int kStrongCandidates = 5;
 constexpr int kTrustAfter = 10;
 
-// OsiClpSolverInterface's special option "keep work regions as much as possible": with it the
-// searches' trees on the sensor models come out smaller, at the same time a node (bench/RESULTS.md).
-constexpr unsigned kKeepWorkRegions = 1;
-
 // The engine's objects keep their own copies of a handler's settings, so every one is set.
 void Silence(CbcModel& model, SilentHandler& silent) {
     model.passInMessageHandler(&silent);
@@ -138,8 +135,7 @@ void Configure(CbcModel& model, SolveWatch& watch, double rootBound, double best
     model.setNumberStrong(kStrongCandidates);
     model.setNumberBeforeTrust(kTrustAfter);
     model.setCutoffIncrement(kCutoffIncrement);
-    if (auto* clp = dynamic_cast<OsiClpSolverInterface*>(model.solver()))
-        clp->setSpecialOptions(clp->specialOptions() | kKeepWorkRegions);
+    KeepWorkRegions(model);
     if (!watch.Watches()) return;
     const CbcWatchHandler handler(watch, rootBound, best, offset);
     model.passInEventHandler(&handler);

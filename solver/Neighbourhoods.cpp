@@ -12,6 +12,7 @@
 #include "PackingSearch.h"
 #include "SilentHandler.h"
 #include "Splitmix.h"
+#include "TreeOptions.h"
 #include "WatchHandlers.h"
 
 namespace orvanta_solver {
@@ -97,6 +98,7 @@ std::vector<double> SearchFree(const PackingProblem& problem, const std::vector<
             const CbcStopHandler stop(watch);
             model.passInEventHandler(&stop);
         }
+        KeepWorkRegions(model);
         model.setMaximumNodes(static_cast<int>(std::min<long long>(nodes, INT_MAX)));
         model.setCutoffIncrement(0.999);
         model.setCutoff(-(current + 1) + kCutoffSlack);
