@@ -1,24 +1,24 @@
 // The LP text export of OVMathModel: the packing problem as a line-oriented problem file in the
-// folder "output" below the current working directory. The file is written under a temporary name
-// beside its final one and renamed over it once complete, so a write that fails (a full disk)
-// leaves an older file of that name as it was.
+// folder "output" below the current working directory (or below a folder that OVWriteLpText is
+// given). The file is written whole under a unique temporary name beside its final one and renamed
+// over it once complete, so a write that fails (a full disk) leaves an older file of that name as it
+// was, and writers of one name at once each leave a complete file or nothing.
+#include "orvanta/OVLpText.h"
 #include "orvanta/OVMathModel.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <system_error>
 #include <type_traits>
-#include <utility>
 #include <vector>
+
+#include "WholeFile.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -51,22 +51,27 @@ constexpr std::size_t kJointLength = 3;  // " + ", dropped before the first term
 
 std::size_t ToSize(int count) { return static_cast<std::size_t>(std::max(count, 0)); }
 
-// output/WSN_<series>_<experiment>.LP, the numbers padded with zeros to 2 and 3 digits.
-std::string LpTextPath(int series, int experiment) {
+// [folder/]output/WSN_<series>_<experiment>.LP, the numbers padded with zeros to 2 and 3 digits.
+std::string LpTextPath(const char* folder, int series, int experiment) {
     char name[] = "WSN_00_000.LP";
     name[4] = static_cast<char>('0' + series / 10);
     name[5] = static_cast<char>('0' + series % 10);
     name[7] = static_cast<char>('0' + experiment / 100);
     name[8] = static_cast<char>('0' + experiment / 10 % 10);
     name[9] = static_cast<char>('0' + experiment % 10);
-    return std::string("output") + kPathSeparator + name;
+    std::string path;
+    if (folder != nullptr && *folder != '\0') {
+        path = folder;
+        if (path.back() != '/' && path.back() != kPathSeparator) path += kPathSeparator;
+    }
+    return path + "output" + kPathSeparator + name;
 }
 
-// Numbers whose digits do not fit the file name are refused with one line.
-bool IsInRange(const char* what, int number, int last) {
+// Numbers whose digits do not fit the file name are refused: problem says why.
+bool IsInRange(const char* what, int number, int last, std::string& problem) {
     if (number >= 0 && number <= last) return true;
-    std::cerr << kMessagePrefix << what << " number " << number << " is outside 0.." << last
-              << std::endl;
+    problem = std::string(what) + " number " + std::to_string(number) + " is outside 0.." +
+              std::to_string(last);
     return false;
 }
 
@@ -146,123 +151,117 @@ char* PutTerms(const int* cells, std::size_t columns, const ColumnTerms<kRoom>& 
     return out;
 }
 
-// The file while it is written, under a temporary name: removed again unless Commit renamed it.
-class PendingFile {
-public:
-    explicit PendingFile(std::string path)
-        : path_(std::move(path)), file_(std::fopen(path_.c_str(), "w")) {
-        // Lines are handed over whole and flushed at once: the stream's buffer would only add a
-        // copy of each line, and a second write for a line longer than the buffer.
-        if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
-    }
-    ~PendingFile() {
-        if (file_ != nullptr) std::fclose(file_);
-        if (opened_ && !committed_) std::remove(path_.c_str());
-    }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
+// How a write of the LP text file ended.
+enum class Written { Whole, NotOpened, Failed };
 
-    bool IsOpen() const { return opened_; }
-    bool Failed() const { return static_cast<bool>(error_); }
-
-    // One line, flushed at its end. After the first error no more lines are written.
-    void WriteLine(const char* text, std::size_t size) {
-        if (error_) return;
-        if (std::fwrite(text, 1, size, file_) != size || std::fflush(file_) != 0) KeepError();
+// Writes the file at path; error says why a write was not whole. Exceptions (std::bad_alloc) pass,
+// after the temporary file was removed by its owner.
+Written WriteLpTextFile(OVMathModel& model, int seriesNumber, int experimentNumber,
+                        const std::string& path, std::error_code& error) {
+    // Opened before the model is read: a file that cannot be opened costs nothing.
+    orvanta_files::WholeFile file(path, orvanta_files::FileMode::Text);
+    if (!file.IsOpen()) {
+        error = file.Error();
+        return Written::NotOpened;
     }
+    const int rows = model.GetNbOfRows();
+    const int columns = model.GetNbOfColumns();
+    // One buffer for every line, long enough for the objective line, which names all columns.
+    std::vector<char> buffer(ToSize(columns) * kTermRoom + kTextRoom);
+    char* const begin = buffer.data();
+    // A line of terms is built from " + y<j>" pieces and written from past its first joint; a line
+    // without terms keeps the blank that starts its " <= " or " -> max;". Each line is handed to the
+    // system in one write, so the file grows line by line.
+    const auto write = [&](const char* end, bool startsWithTerm) {
+        const char* const start = begin + (startsWithTerm ? kJointLength : 0);
+        file.Write(start, static_cast<std::size_t>(end - start));
+    };
+    const auto text = [&](const char* line) { write(PutText(begin, line), false); };
+    const auto counted = [&](const char* label, int value) {
+        char* const out = PutNumber(PutText(begin, label), value);
+        *out = '\n';
+        write(out + 1, false);
+    };
 
-    // Closes the file and renames it over `target`; returns the first error of the whole write.
-    std::error_code Commit(const std::string& target) {
-        if (std::fclose(std::exchange(file_, nullptr)) != 0) KeepError();
-        if (!error_) std::filesystem::rename(path_, target, error_);
-        committed_ = !error_;
-        return error_;
-    }
+    text("# LP Problem\n");
+    text("#==============================\n");
+    counted("# Series ", seriesNumber);
+    counted("# Experiment ", experimentNumber);
+    text("#==============================\n");
+    text("\n");
+    counted("#!ROWS ", rows);
+    counted("#!COLUMNS ", columns);
+    text("\n");
+    text("#!OBJECTIVE \n");
+    // The objective and the rows, with the slots of the shortest terms that fit.
+    const auto termLines = [&](auto room) {
+        const ColumnTerms<decltype(room)::value> terms(columns);
+        char* out = begin;
+        for (std::size_t j = 0; j < ToSize(columns); ++j) out = terms.Put(j, out);
+        write(PutText(out, " -> max;\n"), out != begin);
+        text("\n");
+        counted("#!CONSTRAINTS ", rows);
+        // The cells are read from the rows as GetMatrixValue reads them: a call per cell would
+        // cost more than writing the file.
+        for (int i = 0; i < rows && !file.Error(); ++i) {
+            out = PutTerms(model.m_ppMatrix[i], ToSize(columns), terms, begin);
+            const bool startsWithTerm = out != begin;
+            out = PutNumber(PutText(out, " <= "), model.GetRightPartValue(i));
+            out = PutText(out, ";\n");
+            write(out, startsWithTerm);
+        }
+    };
+    if (columns <= kShortColumns)
+        termLines(std::integral_constant<std::size_t, kShortTermRoom>());
+    else
+        termLines(std::integral_constant<std::size_t, kTermRoom>());
+    text("\n");
 
-private:
-    void KeepError() {
-        if (!error_) error_ = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-    }
-
-    std::string path_;
-    std::FILE* file_;
-    bool opened_ = file_ != nullptr;
-    bool committed_ = false;
-    std::error_code error_;
-};
+    error = file.Commit();
+    return error ? Written::Failed : Written::Whole;
+}
 
 }  // namespace
 
 void OVMathModel::WriteOutput(int seriesNumber, int experimentNumber) {
     try {
-        if (!IsInRange("series", seriesNumber, kLastSeries) ||
-            !IsInRange("experiment", experimentNumber, kLastExperiment))
+        std::string problem;
+        if (!IsInRange("series", seriesNumber, kLastSeries, problem) ||
+            !IsInRange("experiment", experimentNumber, kLastExperiment, problem)) {
+            std::cerr << kMessagePrefix << problem << std::endl;
             return;
-        const std::string path = LpTextPath(seriesNumber, experimentNumber);
-        // Opened before the model is read: a file that cannot be opened is silent, costs nothing.
-        PendingFile file(path + ".tmp");
-        if (!file.IsOpen()) return;
-
-        const int rows = GetNbOfRows();
-        const int columns = GetNbOfColumns();
-        // One buffer for every line, long enough for the objective line, which names all columns.
-        std::vector<char> buffer(ToSize(columns) * kTermRoom + kTextRoom);
-        char* const begin = buffer.data();
-        // A line of terms is built from " + y<j>" pieces and written from past its first joint;
-        // a line without terms keeps the blank that starts its " <= " or " -> max;".
-        const auto write = [&](const char* end, bool startsWithTerm) {
-            const char* const start = begin + (startsWithTerm ? kJointLength : 0);
-            file.WriteLine(start, static_cast<std::size_t>(end - start));
-        };
-        const auto text = [&](const char* line) { write(PutText(begin, line), false); };
-        const auto counted = [&](const char* label, int value) {
-            char* const out = PutNumber(PutText(begin, label), value);
-            *out = '\n';
-            write(out + 1, false);
-        };
-
-        text("# LP Problem\n");
-        text("#==============================\n");
-        counted("# Series ", seriesNumber);
-        counted("# Experiment ", experimentNumber);
-        text("#==============================\n");
-        text("\n");
-        counted("#!ROWS ", rows);
-        counted("#!COLUMNS ", columns);
-        text("\n");
-        text("#!OBJECTIVE \n");
-        // The objective and the rows, with the slots of the shortest terms that fit.
-        const auto termLines = [&](auto room) {
-            const ColumnTerms<decltype(room)::value> terms(columns);
-            char* out = begin;
-            for (std::size_t j = 0; j < ToSize(columns); ++j) out = terms.Put(j, out);
-            write(PutText(out, " -> max;\n"), out != begin);
-            text("\n");
-            counted("#!CONSTRAINTS ", rows);
-            // The cells are read from the rows as GetMatrixValue reads them: a call per cell
-            // would cost more than writing the file.
-            for (int i = 0; i < rows && !file.Failed(); ++i) {
-                out = PutTerms(m_ppMatrix[i], ToSize(columns), terms, begin);
-                const bool startsWithTerm = out != begin;
-                out = PutNumber(PutText(out, " <= "), GetRightPartValue(i));
-                out = PutText(out, ";\n");
-                write(out, startsWithTerm);
-            }
-        };
-        if (columns <= kShortColumns)
-            termLines(std::integral_constant<std::size_t, kShortTermRoom>());
-        else
-            termLines(std::integral_constant<std::size_t, kTermRoom>());
-        text("\n");
-
-        const std::error_code error = file.Commit(path);
-        if (error)
+        }
+        const std::string path = LpTextPath(nullptr, seriesNumber, experimentNumber);
+        std::error_code error;
+        // A file that cannot be opened (no folder "output") is not reported.
+        if (WriteLpTextFile(*this, seriesNumber, experimentNumber, path, error) == Written::Failed)
             std::cerr << kMessagePrefix << "cannot write " << path << ": " << error.message()
                       << std::endl;
     } catch (const std::exception& exception) {
-        // The temporary file was closed and removed when its owner went out of scope.
         std::cerr << kMessagePrefix << "Exception caught: " << exception.what() << std::endl;
     } catch (...) {
         std::cerr << kMessagePrefix << "Unknown exception caught" << std::endl;
     }
 }
+
+int OVWriteLpText(OVMathModel& model, int seriesNumber, int experimentNumber, const char* folder,
+                  OVLpTextResult& result) {
+    result = OVLpTextResult();
+    std::string problem;
+    if (IsInRange("series", seriesNumber, kLastSeries, problem) &&
+        IsInRange("experiment", experimentNumber, kLastExperiment, problem)) {
+        const std::string path = LpTextPath(folder, seriesNumber, experimentNumber);
+        std::error_code error;
+        if (WriteLpTextFile(model, seriesNumber, experimentNumber, path, error) == Written::Whole) {
+            result.m_nSeries = seriesNumber;
+            result.m_nExperiment = experimentNumber;
+            return 1;
+        }
+        problem = "cannot write " + path + ": " + error.message();
+    }
+    const std::size_t size = std::min(problem.size(), sizeof result.m_sMessage - 1);
+    std::memcpy(result.m_sMessage, problem.data(), size);
+    result.m_sMessage[size] = '\0';
+    return 0;
+}
+

@@ -10,12 +10,14 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CaptureOutput.h"
 #include "ScopedWorkDir.h"
 #include "TestFiles.h"
 #include "TestModels.h"
+#include "orvanta/OVLpText.h"
 #include "orvanta/OVMathModel.h"
 
 namespace {
@@ -315,3 +317,111 @@ TEST_F(LpTextExport, RefusesNumbersOutsideTheirDigits) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+// Four writers of one name at once, each with a model of its own: guards against a fixed temporary
+// name, through which one writer's rename carried another's half-written file into place (an
+// unreadable final file) or a writer's own file vanished. The last complete rename wins: the file
+// is whole and one of the four, nothing is printed and no temporary file is left.
+TEST_F(LpTextExport, WritersOfOneNameAtOnceLeaveOneWholeFile) {
+    constexpr int kWriters = 4;
+    std::vector<OVMathModel> models(kWriters);
+    std::set<std::string> expected;
+    for (int w = 0; w < kWriters; ++w) {
+        models[w].SetNbOfRows(300 + w);
+        models[w].SetNbOfColumns(300);
+        for (int i = 0; i < 300 + w; ++i) {
+            models[w].SetMatrixValue(i, (i * 7 + w) % 300, 1);
+            models[w].SetRightPartValue(i, 1 + w);
+        }
+        fs::create_directories(std::to_string(w) + "/output");
+        fs::current_path(std::to_string(w));
+        models[w].WriteOutput(6, 8);
+        expected.insert(ReadBytes(OutputFile("WSN_06_008.LP")));
+        fs::current_path("..");
+    }
+    for (int round = 0; round < 20; ++round) {
+        CaptureOutput output;
+        std::vector<std::thread> writers;
+        for (int w = 0; w < kWriters; ++w)
+            writers.emplace_back([&models, w] { models[w].WriteOutput(6, 8); });
+        for (std::thread& writer : writers) writer.join();
+        output.Finish();
+        ASSERT_EQ(output.Stderr(), "") << "round " << round;
+        ASSERT_EQ(expected.count(ReadBytes(OutputFile("WSN_06_008.LP"))), 1u) << "round " << round;
+        ASSERT_EQ(OutputFolderNames(), std::set<std::string>{"WSN_06_008.LP"});
+    }
+}
+
+// Links at the target's name and at the old temporary name: guards against writing through a
+// planted link (its target overwritten with LP text). A link at the target's name to a regular
+// file is replaced by the new file, a link to a special file is written through (a device is no
+// place for a temporary file), and a write error there is reported.
+TEST_F(LpTextExport, NeverWritesThroughALinkToARegularFile) {
+    OVMathModel model;
+    test_models::FillWorkedExample(model);
+    test_files::WriteBytes("victim", "kept\n");
+    fs::create_symlink("../victim", OutputFile("WSN_05_007.LP.tmp"));
+    fs::create_symlink("../victim", OutputFile("WSN_05_007.LP"));
+    CaptureOutput output;
+    model.WriteOutput(5, 7);
+    output.Finish();
+    EXPECT_EQ(output.Stderr(), "");
+    EXPECT_EQ(ReadBytes("victim"), "kept\n");
+    EXPECT_FALSE(fs::is_symlink(OutputFile("WSN_05_007.LP")));
+    EXPECT_EQ(ReadBytes(OutputFile("WSN_05_007.LP")), test_files::kWorkedExample);
+
+    fs::create_symlink("/dev/null", OutputFile("WSN_05_008.LP"));
+    fs::create_symlink("/dev/full", OutputFile("WSN_05_009.LP"));
+    CaptureOutput devices;
+    model.WriteOutput(5, 8);
+    model.WriteOutput(5, 9);
+    devices.Finish();
+    EXPECT_EQ(devices.Stderr(), "OVMathModel::WriteOutput(): cannot write " +
+                                    OutputFile("WSN_05_009.LP").string() +
+                                    ": No space left on device\n");
+    EXPECT_TRUE(fs::is_symlink(OutputFile("WSN_05_008.LP")));
+    EXPECT_TRUE(fs::is_symlink(OutputFile("WSN_05_009.LP")));
+    EXPECT_EQ(OutputFolderNames(), (std::set<std::string>{"WSN_05_007.LP", "WSN_05_007.LP.tmp",
+                                                          "WSN_05_008.LP", "WSN_05_009.LP"}));
+}
+#endif
+
+// The writer that tells its caller: the file below a folder given, and each failure with its text
+// (numbers outside their digits, no folder "output", a write error), nothing printed.
+TEST(LpTextWriter, ReportsWhetherTheFileWasWritten) {
+    ScopedWorkDir workDir;
+    OVMathModel model;
+    test_models::FillWorkedExample(model);
+    fs::create_directories("study/output");
+    struct Case {
+        const char* folder;
+        int series;
+        int experiment;
+        int written;
+        std::string message;
+    };
+    const fs::path file = fs::path("study") / "output" / "WSN_05_007.LP";
+    const Case cases[] = {
+        {"study", 5, 7, 1, ""},
+        {"study/", 5, 7, 1, ""},
+        {"study", 100, 7, 0, "series number 100 is outside 0..99"},
+        {"study", 5, -1, 0, "experiment number -1 is outside 0..999"},
+        {"elsewhere", 5, 7, 0,
+         "cannot write " + (fs::path("elsewhere") / "output" / "WSN_05_007.LP").string() +
+             ": No such file or directory"},
+        {nullptr, 5, 7, 0,
+         "cannot write " + OutputFile("WSN_05_007.LP").string() + ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder == nullptr ? "(null)" : c.folder);
+        OVLpTextResult result;
+        CaptureOutput output;
+        EXPECT_EQ(OVWriteLpText(model, c.series, c.experiment, c.folder, result), c.written);
+        output.Finish();
+        EXPECT_EQ(output.Stdout() + output.Stderr(), "");
+        EXPECT_EQ(std::string(result.m_sMessage), c.message);
+        EXPECT_EQ(result.m_nSeries, c.written == 1 ? 5 : 0);
+    }
+    EXPECT_EQ(test_files::ReadBytes(file), OnDisk(test_files::kWorkedExample));
+}

@@ -1,5 +1,5 @@
 // Reading an LP text file, the form in which OVMathModel::WriteOutput writes a packing problem,
-// back into an OVMathModel.
+// back into an OVMathModel, and writing one with a result that tells whether it was written.
 //
 // The reader is strict: it accepts exactly the lines the writer produces ("\n" or, as written on
 // Windows, "\r\n" line ends, the same end on every line) and nothing else, and names the first
@@ -35,5 +35,14 @@ ORVANTA_API int OVReadLpText(const char* path, OVMathModel& model, OVLpTextResul
 // The size bytes at text (which need not end in NUL):
 ORVANTA_API int OVReadLpTextBuffer(const char* text, std::size_t size, OVMathModel& model,
                                    OVLpTextResult& result);
+
+// Writes the model as the LP text file <folder>/output/WSN_<series>_<experiment>.LP in the form of
+// OVMathModel::WriteOutput (folder null or empty: the current working directory; the folder
+// "output" is not created). The file is written whole under a unique temporary name and renamed
+// over an older file of that name only when complete. Returns 1 when it was written (result holds
+// the two numbers), 0 otherwise (nothing changed; result.m_sMessage says why, naming the file).
+// Prints nothing; std::bad_alloc passes to the caller.
+ORVANTA_API int OVWriteLpText(OVMathModel& model, int seriesNumber, int experimentNumber,
+                              const char* folder, OVLpTextResult& result);
 
 #endif

@@ -1,0 +1,215 @@
+#include "WholeFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace orvanta_files {
+namespace {
+
+// Names tried before giving up: another file takes a random name only by a planted collision.
+constexpr int kNameAttempts = 16;
+
+std::error_code LastError() {
+    return {errno != 0 ? errno : EIO, std::generic_category()};
+}
+
+#ifdef _WIN32
+int ModeFlag(FileMode mode) { return mode == FileMode::Text ? _O_TEXT : _O_BINARY; }
+int OpenExclusive(const std::string& path, FileMode mode) {
+    return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_NOINHERIT | ModeFlag(mode),
+                 _S_IREAD | _S_IWRITE);
+}
+int OpenExisting(const std::string& path, FileMode mode) {
+    return _open(path.c_str(), _O_WRONLY | _O_NOINHERIT | ModeFlag(mode));
+}
+int OpenTruncating(const std::string& path) {
+    return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_NOINHERIT | _O_BINARY,
+                 _S_IREAD | _S_IWRITE);
+}
+long WriteSome(int descriptor, const char* data, std::size_t size) {
+    return _write(descriptor, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+int CloseDescriptor(int descriptor) { return _close(descriptor); }
+void RemoveFile(const std::string& path) { _unlink(path.c_str()); }
+// A file that exists and is neither a regular file nor a folder.
+bool IsSpecialFile(const std::string& path) {
+    struct _stat64 status;
+    if (_stat64(path.c_str(), &status) != 0) return false;
+    return (status.st_mode & _S_IFREG) == 0 && (status.st_mode & _S_IFDIR) == 0;
+}
+int StandardStreamCopy(const std::string&) { return -1; }
+#else
+int OpenExclusive(const std::string& path, FileMode) {
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+int OpenExisting(const std::string& path, FileMode) {
+    return open(path.c_str(), O_WRONLY | O_CLOEXEC);
+}
+int OpenTruncating(const std::string& path) {
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+long WriteSome(int descriptor, const char* data, std::size_t size) {
+    return static_cast<long>(write(descriptor, data, std::min<std::size_t>(size, 1u << 30)));
+}
+int CloseDescriptor(int descriptor) { return close(descriptor); }
+void RemoveFile(const std::string& path) { unlink(path.c_str()); }
+bool IsSpecialFile(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return false;
+    return !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+// /dev/stdout or /dev/fd/2 naming the regular file that a standard stream was sent to: a copy of
+// that stream's descriptor, so that the text lands where the stream's does (a temporary file in
+// /dev renamed over the link, or a second opening of the file at offset 0, would not).
+int StandardStreamCopy(const std::string& path) {
+    struct stat target {};
+    if (stat(path.c_str(), &target) != 0) return -1;
+    for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat open {};
+        if (fstat(stream, &open) == 0 && open.st_dev == target.st_dev &&
+            open.st_ino == target.st_ino)
+            return fcntl(stream, F_DUPFD_CLOEXEC, 0);
+    }
+    return -1;
+}
+#endif
+
+// A name that no other writer picks: random bits, the clock and the object's address.
+std::string UniqueSuffix(const void* owner) {
+    std::uint64_t bits =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(owner)) * 0x9E3779B97F4A7C15u;
+    try {
+        std::random_device device;
+        bits ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    } catch (const std::exception&) {
+        // No source of randomness: the clock and the address still differ between writers.
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (char& digit : text) {
+        digit = kDigits[bits & 0xF];
+        bits >>= 4;
+    }
+    return text;
+}
+
+// Writes all the bytes, in as many calls as the system needs.
+bool WriteAll(int descriptor, const char* data, std::size_t size, std::error_code& error) {
+    while (size > 0) {
+        errno = 0;
+        const long written = WriteSome(descriptor, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            error = written < 0 ? LastError() : std::make_error_code(std::errc::io_error);
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+WholeFile::WholeFile(std::string target, FileMode mode) : target_(std::move(target)) {
+    descriptor_ = StandardStreamCopy(target_);
+    if (descriptor_ >= 0) return;
+    if (IsSpecialFile(target_)) {
+        errno = 0;
+        descriptor_ = OpenExisting(target_, mode);
+        if (descriptor_ < 0) Keep(LastError());
+        return;
+    }
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string name = target_ + "." + UniqueSuffix(this) + ".tmp";
+        errno = 0;
+        descriptor_ = OpenExclusive(name, mode);
+        if (descriptor_ >= 0) {
+            temporary_ = std::move(name);
+            return;
+        }
+        if (errno != EEXIST) break;
+    }
+    Keep(LastError());
+}
+
+WholeFile::~WholeFile() {
+    if (descriptor_ >= 0) CloseDescriptor(descriptor_);
+    if (!temporary_.empty() && !committed_) RemoveFile(temporary_);
+}
+
+void WholeFile::Keep(std::error_code error) {
+    if (!error_) error_ = error;
+}
+
+bool WholeFile::Write(const char* data, std::size_t size) {
+    if (error_ || descriptor_ < 0) return false;
+    std::error_code error;
+    if (WriteAll(descriptor_, data, size, error)) return true;
+    Keep(error);
+    return false;
+}
+
+std::error_code WholeFile::Commit() {
+    if (descriptor_ < 0) {
+        if (!committed_) Keep(std::make_error_code(std::errc::bad_file_descriptor));
+        return error_;
+    }
+    errno = 0;
+    if (CloseDescriptor(std::exchange(descriptor_, -1)) != 0) Keep(LastError());
+    if (!error_ && !temporary_.empty()) {
+        std::error_code error;
+        std::filesystem::rename(temporary_, target_, error);
+        Keep(error);
+    }
+    committed_ = !error_;
+    return error_;
+}
+
+GrowingFile::GrowingFile(const std::string& target) {
+    descriptor_ = StandardStreamCopy(target);
+    if (descriptor_ >= 0) return;
+    errno = 0;
+    descriptor_ = OpenTruncating(target);
+    if (descriptor_ < 0) error_ = LastError();
+}
+
+GrowingFile::~GrowingFile() {
+    if (descriptor_ >= 0) CloseDescriptor(descriptor_);
+}
+
+bool GrowingFile::Write(const std::string& block) {
+    if (error_ || descriptor_ < 0) return false;
+    std::error_code error;
+    if (WriteAll(descriptor_, block.data(), block.size(), error)) return true;
+    error_ = error;
+    return false;
+}
+
+std::error_code GrowingFile::Close() {
+    if (descriptor_ < 0) return error_;
+    errno = 0;
+    if (CloseDescriptor(std::exchange(descriptor_, -1)) != 0 && !error_) error_ = LastError();
+    return error_;
+}
+
+}  // namespace orvanta_files
