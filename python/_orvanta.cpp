@@ -449,6 +449,7 @@ struct SolveCall {
     std::atomic<bool> stop{false};
     // Guarded by the library, which makes one progress call at a time.
     std::exception_ptr error;
+    bool hostStopped = false;  // the callable asked to stop or raised
     bool told = false;
     std::chrono::steady_clock::time_point lastTold;
     OVSolveProgress lastStanding{};
@@ -482,7 +483,10 @@ int OnProgress(const OVSolveProgress* progress, void* hostData) {
     call.told = true;
     call.lastTold = now;
     call.lastStanding = *progress;
-    if (TellHost(call, *progress)) call.stop.store(true);
+    if (TellHost(call, *progress)) {
+        call.hostStopped = true;
+        call.stop.store(true);
+    }
     return call.stop.load() ? 1 : 0;
 }
 
@@ -629,7 +633,7 @@ Result Solve(Model& model, bool integer, const py::object& timeLimit, const py::
         result.objective = py::float_(report.m_dObjective);
     }
     // The final standing, once, unless the host was told it last or asked to stop.
-    if (!progress.is_none() && !call.stop.load()) {
+    if (!progress.is_none() && !call.hostStopped) {
         OVSolveProgress last{};
         last.m_dSeconds = report.m_dSeconds;
         last.m_nHasSolution = report.m_nHasSolution;

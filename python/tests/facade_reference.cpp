@@ -1,0 +1,93 @@
+// The C++ side that the Python tests and the Python benchmark compare the module with: writes the
+// benchmarks' sensor-network models as LP text files, and solves LP text files through the
+// library's facade (plain calls), printing objectives, or the seconds of repeated solves.
+// Usage: facade_reference sensors FOLDER SERIES SIZE COUNT
+//        facade_reference solve FILE...          one line per file: FILE FLOAT-OBJECTIVE INT-OBJECTIVE
+//        facade_reference time REPEATS float|int FILE   the seconds of each solve, one per line
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "Instances.h"
+#include "orvanta/OVLpText.h"
+#include "orvanta/Orvanta.h"
+
+namespace {
+
+bool Read(const char* path, OVMathModel& model) {
+    OVLpTextResult result;
+    if (OVReadLpText(path, model, result) == 1) return true;
+    std::cerr << path << ":" << result.m_nLine << ":" << result.m_nColumn << ": "
+              << result.m_sMessage << "\n";
+    return false;
+}
+
+int WriteSensors(const char* folder, int series, int size, int count) {
+    for (int experiment = 0; experiment < count; ++experiment) {
+        OVMathModel model;
+        bench::MakeSensorNetwork(model, size, size, static_cast<std::uint64_t>(experiment) + 1);
+        OVLpTextResult result;
+        if (OVWriteLpText(model, series, experiment, folder, result) != 1) {
+            std::cerr << result.m_sMessage << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int Solve(int count, char** files) {
+    for (int k = 0; k < count; ++k) {
+        OVMathModel model;
+        if (!Read(files[k], model)) return 1;
+        Orvanta solver;
+        OVFloatSolution continuous;
+        OVIntSolution integer;
+        solver.CalcFloatSolution(model, continuous);
+        solver.CalcIntSolution(model, integer);
+        // The integer objective as the exact sum of the values (the vector's own saturates).
+        long long sum = 0;
+        for (int j = 0; j < integer.m_nNbOfValues; ++j) sum += integer.m_pValues[j];
+        char line[64];
+        std::snprintf(line, sizeof line, "%.17g", continuous.m_dObjective);
+        std::cout << files[k] << " " << line << " " << sum << " " << integer.m_nStatus << "\n";
+    }
+    return 0;
+}
+
+int Time(int repeats, const std::string& variant, const char* file) {
+    OVMathModel model;
+    if (!Read(file, model)) return 1;
+    Orvanta solver;
+    for (int k = 0; k < repeats; ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        if (variant == "int") {
+            OVIntSolution values;
+            solver.CalcIntSolution(model, values);
+        } else {
+            OVFloatSolution values;
+            solver.CalcFloatSolution(model, values);
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        char line[32];
+        std::snprintf(line, sizeof line, "%.9f", seconds);
+        std::cout << line << "\n";
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "sensors" && argc == 6)
+        return WriteSensors(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    if (mode == "solve" && argc >= 3) return Solve(argc - 2, argv + 2);
+    if (mode == "time" && argc == 5) return Time(std::atoi(argv[2]), argv[3], argv[4]);
+    std::cerr << "usage: facade_reference sensors FOLDER SERIES SIZE COUNT | solve FILE... | "
+                 "time REPEATS float|int FILE\n";
+    return 2;
+}
