@@ -154,11 +154,14 @@ py::array AsArray(const py::object& value) {
     return py::module_::import("numpy").attr("asarray")(value).cast<py::array>();
 }
 
-// The array in the machine's byte order, so that its cells can be read as they are.
-py::array NativeOrder(py::array array) {
+// The array in the machine's byte order and aligned, so that its cells can be read as they are.
+py::array Readable(py::array array) {
     const py::dtype dtype = array.dtype();
-    if (dtype.attr("isnative").cast<bool>()) return array;
-    return array.attr("astype")(dtype.attr("newbyteorder")("=")).cast<py::array>();
+    if (!dtype.attr("isnative").cast<bool>())
+        array = array.attr("astype")(dtype.attr("newbyteorder")("=")).cast<py::array>();
+    if ((array.flags() & py::detail::npy_api::NPY_ARRAY_ALIGNED_) == 0)
+        array = py::module_::import("numpy").attr("require")(array, py::none(), "A");
+    return array;
 }
 
 // Whether a cell's value is 0 or 1 (bool cells always are).
@@ -179,35 +182,71 @@ T CellAt(const char* data, py::ssize_t rowStride, py::ssize_t columnStride, py::
         return *reinterpret_cast<const T*>(data + i * rowStride + j * columnStride);
 }
 
-// Copies the cells into the model's rows, in memory order for C and Fortran arrays alike (by tiles
-// when the rows are not the array's outer dimension); false when a cell is neither 0 nor 1.
+// One row's cells, `count` values `stride` bytes apart, into the model's row; adds the ones to
+// `ones` and returns a value above 1 when a cell is neither 0 nor 1. The contiguous loop has no
+// branch, so that it is vectorized: a 5000 x 5000 matrix is mostly memory traffic.
 template <typename T>
-bool CopyCells(const py::array& array, OVMathModel& model) {
+std::uint64_t CopyRow(const char* from, py::ssize_t stride, py::ssize_t count, int* cells,
+                      long long& ones) {
+    using Raw = std::conditional_t<std::is_same_v<T, bool>, std::uint8_t, T>;
+    std::uint64_t worst = 0;
+    long long sum = 0;
+    if (stride == static_cast<py::ssize_t>(sizeof(Raw))) {
+        const auto* values = reinterpret_cast<const Raw*>(from);
+        for (py::ssize_t j = 0; j < count; ++j) {
+            const auto value = static_cast<std::uint64_t>(values[j]);
+            if constexpr (std::is_same_v<T, bool>) {
+                cells[j] = value != 0 ? 1 : 0;
+            } else {
+                worst |= value;
+                cells[j] = static_cast<int>(value & 1);
+            }
+            sum += cells[j];
+        }
+    } else {
+        for (py::ssize_t j = 0; j < count; ++j) {
+            const auto value = static_cast<std::uint64_t>(CellAt<T>(from, 0, stride, 0, j));
+            if constexpr (!std::is_same_v<T, bool>) worst |= value;
+            cells[j] = static_cast<int>(value != 0);
+            sum += cells[j];
+        }
+    }
+    ones += sum;
+    return worst;
+}
+
+// Copies the cells into the model's rows and counts the ones, in memory order for C and Fortran
+// arrays alike (by tiles when the rows are not the array's outer dimension); false when a cell
+// is neither 0 nor 1.
+template <typename T>
+bool CopyCells(const py::array& array, OVMathModel& model, long long& ones) {
     const auto* data = static_cast<const char*>(array.data());
     const py::ssize_t rows = array.shape(0);
     const py::ssize_t columns = array.shape(1);
     const py::ssize_t rs = array.strides(0);
     const py::ssize_t cs = array.strides(1);
-    bool valid = true;
-    const auto copy = [&](py::ssize_t i0, py::ssize_t i1, py::ssize_t j0, py::ssize_t j1) {
-        for (py::ssize_t i = i0; i < i1; ++i) {
-            int* cells = model.m_ppMatrix[i];
-            for (py::ssize_t j = j0; j < j1; ++j) {
-                const T value = CellAt<T>(data, rs, cs, i, j);
-                valid = valid && IsZeroOne(value);
-                cells[j] = value != 0 ? 1 : 0;
+    std::uint64_t worst = 0;
+    ones = 0;
+    if (std::abs(cs) <= std::abs(rs)) {
+        for (py::ssize_t i = 0; i < rows; ++i)
+            worst |= CopyRow<T>(data + i * rs, cs, columns, model.m_ppMatrix[i], ones);
+    } else {
+        // Bands of rows, so that the rows being written stay in the cache while the columns are
+        // read down, a tile at a time.
+        constexpr py::ssize_t kBand = 64;
+        constexpr py::ssize_t kTile = 64;
+        for (py::ssize_t i0 = 0; i0 < rows; i0 += kBand) {
+            const py::ssize_t i1 = std::min(rows, i0 + kBand);
+            for (py::ssize_t j0 = 0; j0 < columns; j0 += kTile) {
+                const py::ssize_t j1 = std::min(columns, j0 + kTile);
+                for (py::ssize_t i = i0; i < i1; ++i)
+                    worst |= CopyRow<T>(data + i * rs + j0 * cs, cs, j1 - j0,
+                                        model.m_ppMatrix[i] + j0, ones);
             }
         }
-    };
-    if (std::abs(cs) <= std::abs(rs)) {
-        copy(0, rows, 0, columns);
-    } else {
-        constexpr py::ssize_t kTile = 64;
-        for (py::ssize_t j0 = 0; j0 < columns; j0 += kTile)
-            for (py::ssize_t i0 = 0; i0 < rows; i0 += kTile)
-                copy(i0, std::min(rows, i0 + kTile), j0, std::min(columns, j0 + kTile));
     }
-    return valid;
+    // A negative cell sets the high bits too: anything above 1 was neither 0 nor 1.
+    return worst <= 1;
 }
 
 // The first cell in row order that is neither 0 nor 1, as the message of a ValueError.
@@ -225,8 +264,8 @@ std::string FirstBadCell(const py::array& array) {
 }
 
 template <typename T>
-void FillCells(const py::array& array, OVMathModel& model) {
-    if (!CopyCells<T>(array, model)) throw py::value_error(FirstBadCell<T>(array));
+void FillCells(const py::array& array, OVMathModel& model, long long& ones) {
+    if (!CopyCells<T>(array, model, ones)) throw py::value_error(FirstBadCell<T>(array));
 }
 
 // Calls f<T>() with T the C++ type of the integer or bool dtype; false for any other dtype.
@@ -293,8 +332,8 @@ std::unique_ptr<Model> MakeModel(const py::object& matrixLike, const py::object&
     if (partKind != 'i' && partKind != 'u')
         throw py::type_error("right_parts has the dtype " + Text(parts.dtype()) +
                              ": right parts must be of an integer dtype");
-    matrix = NativeOrder(matrix);
-    parts = NativeOrder(parts);
+    matrix = Readable(matrix);
+    parts = Readable(parts);
 
     auto result = std::make_unique<Model>();
     result->model.SetNbOfRows(static_cast<int>(matrix.shape(0)));
@@ -306,8 +345,7 @@ std::unique_ptr<Model> MakeModel(const py::object& matrixLike, const py::object&
     // The model's rows are written directly (its public cells), since a setter call per cell
     // costs more than the copy itself on a 5000 x 5000 matrix.
     WithCellType(matrix.dtype(),
-                 [&](auto tag) { FillCells<decltype(tag)>(matrix, result->model); });
-    result->CountOnes();
+                 [&](auto tag) { FillCells<decltype(tag)>(matrix, result->model, result->ones); });
     return result;
 }
 

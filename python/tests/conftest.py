@@ -8,7 +8,6 @@ import pytest
 
 REFERENCE = os.environ.get("ORVANTA_FACADE_REFERENCE", "")
 SOURCE_DIR = pathlib.Path(os.environ.get("ORVANTA_SOURCE_DIR", pathlib.Path(__file__).parents[2]))
-UNDER_SANITIZER = os.environ.get("ORVANTA_UNDER_SANITIZER") == "1"
 
 
 def reference(*arguments):

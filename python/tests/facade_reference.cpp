@@ -1,9 +1,11 @@
 // The C++ side that the Python tests and the Python benchmark compare the module with: writes the
 // benchmarks' sensor-network models as LP text files, and solves LP text files through the
 // library's facade (plain calls), printing objectives, or the seconds of repeated solves.
-// Usage: facade_reference sensors FOLDER SERIES SIZE COUNT
-//        facade_reference solve FILE...          one line per file: FILE FLOAT-OBJECTIVE INT-OBJECTIVE
-//        facade_reference time REPEATS float|int FILE   the seconds of each solve, one per line
+// Usage: facade_reference sensors FOLDER SERIES SIZE COUNT     seeds 1..COUNT, experiments 0..
+//        facade_reference dense FOLDER SERIES SIZE SEED        density 0.5, right parts 1..100
+//        facade_reference solve FILE...       per file: FILE FLOAT-OBJECTIVE INT-OBJECTIVE STATUS
+//        facade_reference time REPEATS float|int FILE [GAP]   seconds of each solve, one a line
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +40,15 @@ int WriteSensors(const char* folder, int series, int size, int count) {
     return 0;
 }
 
+int WriteDense(const char* folder, int series, int size, int seed) {
+    OVMathModel model;
+    bench::MakeDense(model, size, size, 0.5, 1, 100, static_cast<std::uint64_t>(seed));
+    OVLpTextResult result;
+    if (OVWriteLpText(model, series, 0, folder, result) == 1) return 0;
+    std::cerr << result.m_sMessage << "\n";
+    return 1;
+}
+
 int Solve(int count, char** files) {
     for (int k = 0; k < count; ++k) {
         OVMathModel model;
@@ -57,13 +68,25 @@ int Solve(int count, char** files) {
     return 0;
 }
 
-int Time(int repeats, const std::string& variant, const char* file) {
+double Number(const char* text) {
+    double value = 0;
+    std::from_chars(text, text + std::char_traits<char>::length(text), value);
+    return value;
+}
+
+// Plain calls, or with a relative gap the options that say only that.
+int Time(int repeats, const std::string& variant, const char* file, double gap) {
     OVMathModel model;
     if (!Read(file, model)) return 1;
     Orvanta solver;
+    OVSolveOptions options;
+    options.m_dRelativeGap = gap;
     for (int k = 0; k < repeats; ++k) {
         const auto start = std::chrono::steady_clock::now();
-        if (variant == "int") {
+        if (variant == "int" && gap > 0) {
+            OVIntSolution values;
+            solver.CalcIntSolution(model, values, options);
+        } else if (variant == "int") {
             OVIntSolution values;
             solver.CalcIntSolution(model, values);
         } else {
@@ -85,9 +108,12 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "sensors" && argc == 6)
         return WriteSensors(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    if (mode == "dense" && argc == 6)
+        return WriteDense(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     if (mode == "solve" && argc >= 3) return Solve(argc - 2, argv + 2);
-    if (mode == "time" && argc == 5) return Time(std::atoi(argv[2]), argv[3], argv[4]);
-    std::cerr << "usage: facade_reference sensors FOLDER SERIES SIZE COUNT | solve FILE... | "
-                 "time REPEATS float|int FILE\n";
+    if (mode == "time" && (argc == 5 || argc == 6))
+        return Time(std::atoi(argv[2]), argv[3], argv[4], argc == 6 ? Number(argv[5]) : 0.0);
+    std::cerr << "usage: facade_reference sensors FOLDER SERIES SIZE COUNT | dense FOLDER SERIES "
+                 "SIZE SEED | solve FILE... | time REPEATS float|int FILE [GAP]\n";
     return 2;
 }

@@ -77,8 +77,12 @@ def test_import_from_the_build_tree_and_from_an_install(tmp_path):
         line = line.replace("/opt/orvanta", str(prefix)).replace("/usr/bin/python3",
                                                                     sys.executable)
         line = re.sub(r"-c '[^']*'$", f'-c "{where}"', line)
+        # Under AddressSanitizer only the interpreter loads the runtime first (cmake hangs so).
+        run_environment = dict(environment)
+        if line.startswith("cmake"):
+            run_environment.pop("LD_PRELOAD", None)
         done = subprocess.run(line, shell=True, capture_output=True, text=True, cwd=tmp_path,
-                              env=environment)
+                              env=run_environment, timeout=300)
         assert done.returncode == 0, (line, done.stderr)
         outputs.append(done.stdout)
     built, _, installed = outputs

@@ -1,0 +1,119 @@
+#!/usr/bin/python3
+"""The Python module against the C++ facade, side by side in one run (bench/RESULTS.md, Python).
+
+Usage: bench/python/bench_python.py [BUILD]     (BUILD: a build folder with the module, ./build)
+
+1. A solve through orvanta.solve against the same plain facade call (facade_reference time), on
+   the test model, a 1000 x 1000 sensor network and a dense 5000 x 5000 model, both variants
+   (the sensor network's integer variant to a 2% gap on both sides: it is not proven in minutes).
+   Rounds alternate the two sides; the figures are each side's median.
+2. orvanta.Model(matrix, right_parts) from a 5000 x 5000 numpy matrix against a plain copy of
+   that matrix's bytes (numpy.ndarray.copy), per dtype and order; the least of the rounds.
+3. Eight integer models (300 x 300 sensor networks) solved one after the other, then by eight
+   Python threads at once: the threads' wall clock against perfect scaling, the larger of the
+   sequential sum / 8 and the longest single solve.
+"""
+
+import concurrent.futures
+import os
+import pathlib
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+BUILD = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "build").resolve()
+sys.path.insert(0, str(BUILD / "python"))
+import numpy  # noqa: E402
+import orvanta  # noqa: E402
+
+REFERENCE = BUILD / "python" / "tests" / "facade_reference"
+
+
+def facade_seconds(variant, path, gap):
+    command = [REFERENCE, "time", "1", variant, path] + ([str(gap)] if gap else [])
+    return float(subprocess.run(command, capture_output=True, text=True, check=True).stdout)
+
+
+def python_seconds(model, variant, gap):
+    start = time.perf_counter()
+    orvanta.solve(model, integer=variant == "int", gap=gap)
+    return time.perf_counter() - start
+
+
+def overhead(folder):
+    print("1. orvanta.solve against the facade's plain call (median seconds)")
+    print(f"   {'model':<22}{'variant':<9}{'rounds':>6}{'facade':>11}{'python':>11}{'ratio':>8}")
+    cases = [("test model", 0, 0, 21), ("sensor 1000 x 1000", 10, 0, 7),
+             ("dense 5000 x 5000", 50, 0, 3)]
+    for name, series, _, rounds in cases:
+        path = str(folder / "output" / f"WSN_{series:02d}_000.LP")
+        model = orvanta.read_lp(path)
+        for variant in ("float", "int"):
+            gap = 0.02 if (series == 10 and variant == "int") else None
+            count = rounds if variant == "float" or series == 0 else 2
+            facade, python = [], []
+            for _ in range(count):
+                facade.append(facade_seconds(variant, path, gap))
+                python.append(python_seconds(model, variant, gap))
+            f, p = statistics.median(facade), statistics.median(python)
+            label = variant + (" 2%" if gap else "")
+            print(f"   {name:<22}{label:<9}{count:>6}{f:>11.4f}{p:>11.4f}{p / f:>8.3f}",
+                  flush=True)
+
+
+def least(action, rounds=5):
+    best = float("inf")
+    for _ in range(rounds):
+        start = time.perf_counter()
+        action()
+        best = min(best, time.perf_counter() - start)
+    return best
+
+
+def conversion(folder):
+    print("2. orvanta.Model from a 5000 x 5000 matrix against a copy of its bytes (least ms)")
+    print(f"   {'dtype':<8}{'order':<7}{'MB':>6}{'copy':>9}{'Model':>9}{'ratio':>8}")
+    cells = orvanta.read_lp(folder / "output" / "WSN_50_000.LP").matrix
+    parts = numpy.full(5000, 50)
+    for dtype in (numpy.bool_, numpy.int8, numpy.int32, numpy.int64):
+        for order in ("C", "F"):
+            matrix = numpy.array(cells, dtype=dtype, order=order)
+            copy = least(lambda: matrix.copy(order="K"))
+            build = least(lambda: orvanta.Model(matrix, parts))
+            print(f"   {numpy.dtype(dtype).name:<8}{order:<7}{matrix.nbytes / 1e6:>6.0f}"
+                  f"{copy * 1e3:>9.1f}{build * 1e3:>9.1f}{build / copy:>8.2f}", flush=True)
+
+
+def scaling(folder):
+    print("3. eight integer solves: one after the other, then eight Python threads (seconds)")
+    subprocess.run([REFERENCE, "sensors", folder, "3", "300", "8"], check=True)
+    models = [orvanta.read_lp(folder / "output" / f"WSN_03_{e:03d}.LP") for e in range(8)]
+    for round_ in range(3):
+        alone = [python_seconds(model, "int", None) for model in models]
+        start = time.perf_counter()
+        with concurrent.futures.ThreadPoolExecutor(8) as pool:
+            list(pool.map(orvanta.solve, models))
+        together = time.perf_counter() - start
+        perfect = max(sum(alone) / 8, max(alone))
+        print(f"   round {round_ + 1}: sum {sum(alone):.3f}, longest {max(alone):.3f}, "
+              f"8 threads {together:.3f}, against perfect scaling {together / perfect:.3f}",
+              flush=True)
+
+
+def main():
+    with tempfile.TemporaryDirectory() as name:
+        folder = pathlib.Path(name)
+        (folder / "output").mkdir()
+        orvanta.Model.test_model().write_lp(0, 0, folder)
+        subprocess.run([REFERENCE, "sensors", folder, "10", "1000", "1"], check=True)
+        subprocess.run([REFERENCE, "dense", folder, "50", "5000", "8003"], check=True)
+        print(f"orvanta from {orvanta.__file__}, {os.cpu_count()} cores")
+        conversion(folder)
+        scaling(folder)
+        overhead(folder)
+
+
+if __name__ == "__main__":
+    main()
