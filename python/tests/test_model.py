@@ -139,3 +139,30 @@ def test_write_lp_needs_an_existing_folder(tmp_path):
 def pathlib_text(path):
     with open(path, encoding="ascii") as text:
         return text.read()
+
+
+# Guards against a stub that editors read drifting from the module: the same names, the same
+# parameters, and a docstring on everything the module offers.
+def test_the_stub_names_what_the_module_has():
+    import ast
+    import inspect
+    import pathlib
+    import re
+
+    stub = ast.parse((pathlib.Path(orvanta.__file__).parent / "__init__.pyi").read_text())
+    declared = {node.name: node for node in stub.body
+                if isinstance(node, (ast.ClassDef, ast.FunctionDef))}
+    assert sorted(declared) == sorted(orvanta.__all__)
+    for name, node in declared.items():
+        offered = getattr(orvanta, name)
+        assert offered.__doc__
+        if isinstance(node, ast.FunctionDef):
+            # The binding's docstring begins with its signature, "name(a: type, b: type = 1)".
+            signature = offered.__doc__.splitlines()[0]
+            assert [a.arg for a in node.args.args] == re.findall(r"(\w+): ", signature), name
+            continue
+        members = {m.name for m in node.body if isinstance(m, ast.FunctionDef)} - {"__init__"}
+        public = {m for m in dir(offered) if not m.startswith("_")}
+        assert members == public, name
+        for member in public:
+            assert inspect.getdoc(getattr(offered, member)), f"{name}.{member}"
