@@ -4,10 +4,9 @@
 //
 // Threads: every solve releases the interpreter while the library works, so solves on different
 // Python threads run in parallel. Models are immutable once built, so one model may be solved by
-// several threads at once. A solve called from the main thread runs the library on a thread of its
-// own while the main thread waits and looks for signals (Ctrl-C), since with several search
-// threads the library may call the progress function from any of them, where Python runs no
-// signal handler.
+// several threads at once. On the main thread a solve looks for signals (Ctrl-C) from the
+// progress calls; with several search threads, which may make those calls where Python runs no
+// signal handler, the library works on a thread of its own while the main thread looks.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -491,7 +490,30 @@ struct SolveCall {
     bool told = false;
     std::chrono::steady_clock::time_point lastTold;
     OVSolveProgress lastStanding{};
+    // The progress calls on this thread (the main one, solving itself) look for signals; what
+    // Python's handlers raised, written on the main thread only.
+    std::optional<std::thread::id> signalThread;
+    bool interrupted = false;
+    bool interruptedAgain = false;
+    std::exception_ptr signalError;
 };
+
+// Runs Python's signal handlers (under the interpreter, on the main thread): KeyboardInterrupt
+// stops the search, which then ends as interrupted; any other exception stops it too and is
+// raised once the solve returns.
+void LookForSignals(SolveCall& call) {
+    if (PyErr_CheckSignals() == 0) return;
+    if (PyErr_ExceptionMatches(PyExc_KeyboardInterrupt)) {
+        PyErr_Clear();
+        call.interruptedAgain = call.interrupted;
+        call.interrupted = true;
+    } else if (!call.signalError) {
+        call.signalError = std::make_exception_ptr(py::error_already_set());
+    } else {
+        PyErr_Clear();
+    }
+    call.stop.store(true);
+}
 
 py::object ObjectiveOf(const OVSolveProgress& p) {
     return p.m_nHasSolution != 0 ? py::object(py::float_(p.m_dObjective))
@@ -514,6 +536,10 @@ bool TellHost(SolveCall& call, const OVSolveProgress& p) {
 
 int OnProgress(const OVSolveProgress* progress, void* hostData) {
     SolveCall& call = *static_cast<SolveCall*>(hostData);
+    if (call.signalThread == std::this_thread::get_id()) {
+        py::gil_scoped_acquire gil;
+        LookForSignals(call);
+    }
     if (call.stop.load()) return 1;
     if (call.progress.is_none() || call.error) return 0;
     const auto now = std::chrono::steady_clock::now();
@@ -585,14 +611,15 @@ Result Solve(Model& model, bool integer, const py::object& timeLimit, const py::
     OVIntSolution intValues;
     OVFloatSolution floatValues;
     std::string lines;
-    bool interrupted = false;
-    bool interruptedAgain = false;
-    std::exception_ptr signalError;
-    if (!main) {
+    if (!main || threads == 1) {
+        // One search thread: the library calls the progress function on this thread only, so
+        // on the main thread those calls run Python's signal handlers.
+        if (main) call.signalThread = std::this_thread::get_id();
         py::gil_scoped_release release;
         RunSolve(model, integer, options, report, intValues, floatValues, lines);
     } else {
-        // The main thread waits and runs Python's signal handlers; Ctrl-C stops the search.
+        // Several search threads call the progress function, where Python runs no signal
+        // handler: the library works on a thread of its own while the main thread runs them.
         std::mutex mutex;
         std::condition_variable ended;
         bool done = false;
@@ -613,18 +640,7 @@ Result Solve(Model& model, bool integer, const py::object& timeLimit, const py::
             lock.unlock();
             {
                 py::gil_scoped_acquire gil;
-                if (PyErr_CheckSignals() != 0) {
-                    if (PyErr_ExceptionMatches(PyExc_KeyboardInterrupt)) {
-                        PyErr_Clear();
-                        interruptedAgain = interrupted;
-                        interrupted = true;
-                    } else if (!signalError) {
-                        signalError = std::make_exception_ptr(py::error_already_set());
-                    } else {
-                        PyErr_Clear();
-                    }
-                    call.stop.store(true);
-                }
+                LookForSignals(call);
             }
             lock.lock();
         }
@@ -633,8 +649,8 @@ Result Solve(Model& model, bool integer, const py::object& timeLimit, const py::
         if (failure) std::rethrow_exception(failure);
     }
     if (call.error) std::rethrow_exception(call.error);
-    if (signalError) std::rethrow_exception(signalError);
-    if (interruptedAgain) {
+    if (call.signalError) std::rethrow_exception(call.signalError);
+    if (call.interruptedAgain) {
         PyErr_SetNone(PyExc_KeyboardInterrupt);
         throw py::error_already_set();
     }

@@ -8,10 +8,13 @@ Usage: bench/python/bench_python.py [BUILD]     (BUILD: a build folder with the 
    (the sensor network's integer variant to a 2% gap on both sides: it is not proven in minutes).
    Rounds alternate the two sides; the figures are each side's median.
 2. orvanta.Model(matrix, right_parts) from a 5000 x 5000 numpy matrix against a plain copy of
-   that matrix's bytes (numpy.ndarray.copy), per dtype and order; the least of the rounds.
+   that matrix's bytes (numpy.ndarray.copy), per dtype and order, the least of the rounds; and
+   against what a C++ host pays for the same model (the library's allocation, which clears every
+   cell, and a loop writing the cells: facade_reference allocate).
 3. Eight integer models (300 x 300 sensor networks) solved one after the other, then by eight
    Python threads at once: the threads' wall clock against perfect scaling, the larger of the
-   sequential sum / 8 and the longest single solve.
+   sequential sum / 8 and the longest single solve; then the longest of them solved 8 times at
+   once, against one solve of it.
 """
 
 import concurrent.futures
@@ -52,7 +55,7 @@ def overhead(folder):
         model = orvanta.read_lp(path)
         for variant in ("float", "int"):
             gap = 0.02 if (series == 10 and variant == "int") else None
-            count = rounds if variant == "float" or series == 0 else 2
+            count = rounds if variant == "float" or series == 0 else 3
             facade, python = [], []
             for _ in range(count):
                 facade.append(facade_seconds(variant, path, gap))
@@ -64,26 +67,34 @@ def overhead(folder):
 
 
 def least(action, rounds=5):
+    """The least seconds of the rounds; what the action made is freed outside the clock."""
     best = float("inf")
     for _ in range(rounds):
         start = time.perf_counter()
-        action()
+        made = action()
         best = min(best, time.perf_counter() - start)
+        del made
     return best
 
 
 def conversion(folder):
     print("2. orvanta.Model from a 5000 x 5000 matrix against a copy of its bytes (least ms)")
-    print(f"   {'dtype':<8}{'order':<7}{'MB':>6}{'copy':>9}{'Model':>9}{'ratio':>8}")
+    print(f"   {'dtype':<8}{'order':<7}{'MB':>6}{'copy':>9}{'Model':>9}{'ratio':>8}"
+          f"{'vs C++':>10}")
     cells = orvanta.read_lp(folder / "output" / "WSN_50_000.LP").matrix
     parts = numpy.full(5000, 50)
+    done = subprocess.run([REFERENCE, "allocate", "5"], capture_output=True, text=True, check=True)
+    allocate, filled = (float(v) for v in done.stdout.split())
+    print(f"   the library's own SetNbOfRows + SetNbOfColumns (every cell cleared): "
+          f"{allocate * 1e3:.1f} ms; with a C++ host's loop over the cells: {filled * 1e3:.1f} ms")
     for dtype in (numpy.bool_, numpy.int8, numpy.int32, numpy.int64):
         for order in ("C", "F"):
             matrix = numpy.array(cells, dtype=dtype, order=order)
             copy = least(lambda: matrix.copy(order="K"))
             build = least(lambda: orvanta.Model(matrix, parts))
             print(f"   {numpy.dtype(dtype).name:<8}{order:<7}{matrix.nbytes / 1e6:>6.0f}"
-                  f"{copy * 1e3:>9.1f}{build * 1e3:>9.1f}{build / copy:>8.2f}", flush=True)
+                  f"{copy * 1e3:>9.1f}{build * 1e3:>9.1f}{build / copy:>8.2f}"
+                  f"{build / filled:>10.2f}", flush=True)
 
 
 def scaling(folder):
@@ -100,6 +111,16 @@ def scaling(folder):
         print(f"   round {round_ + 1}: sum {sum(alone):.3f}, longest {max(alone):.3f}, "
               f"8 threads {together:.3f}, against perfect scaling {together / perfect:.3f}",
               flush=True)
+    # Eight solves of equal work, where perfect scaling is the time of one.
+    longest = max(models, key=lambda model: python_seconds(model, "int", None))
+    for round_ in range(3):
+        one = statistics.median(python_seconds(longest, "int", None) for _ in range(3))
+        start = time.perf_counter()
+        with concurrent.futures.ThreadPoolExecutor(8) as pool:
+            list(pool.map(orvanta.solve, [longest] * 8))
+        together = time.perf_counter() - start
+        print(f"   round {round_ + 1}, the longest model 8 times: one {one:.3f}, "
+              f"8 threads {together:.3f}, against perfect scaling {together / one:.3f}", flush=True)
 
 
 def main():

@@ -5,12 +5,17 @@
 //        facade_reference dense FOLDER SERIES SIZE SEED        density 0.5, right parts 1..100
 //        facade_reference solve FILE...       per file: FILE FLOAT-OBJECTIVE INT-OBJECTIVE STATUS
 //        facade_reference time REPEATS float|int FILE [GAP]   seconds of each solve, one a line
+//        facade_reference allocate ROUNDS     the least seconds of a 5000 x 5000 model's
+//                                             SetNbOfRows and SetNbOfColumns, and of those and
+//                                             a host's writing of every cell
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "Instances.h"
@@ -102,6 +107,30 @@ int Time(int repeats, const std::string& variant, const char* file, double gap) 
     return 0;
 }
 
+// What any host pays for a 5000 x 5000 model before and with its cells: the library clears
+// every cell it allocates.
+int Allocate(int rounds) {
+    constexpr int kSize = 5000;
+    double allocate = 1e9;
+    double filled = 1e9;
+    for (int k = 0; k < rounds; ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        auto model = std::make_unique<OVMathModel>();
+        model->SetNbOfRows(kSize);
+        model->SetNbOfColumns(kSize);
+        const auto allocated = std::chrono::steady_clock::now();
+        for (int i = 0; i < kSize; ++i)
+            for (int j = 0; j < kSize; ++j) model->m_ppMatrix[i][j] = (i + j) & 1;
+        const auto end = std::chrono::steady_clock::now();
+        allocate = std::min(allocate, std::chrono::duration<double>(allocated - start).count());
+        filled = std::min(filled, std::chrono::duration<double>(end - start).count());
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, "%.9f %.9f", allocate, filled);
+    std::cout << line << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,10 +139,11 @@ int main(int argc, char** argv) {
         return WriteSensors(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     if (mode == "dense" && argc == 6)
         return WriteDense(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    if (mode == "allocate" && argc == 3) return Allocate(std::atoi(argv[2]));
     if (mode == "solve" && argc >= 3) return Solve(argc - 2, argv + 2);
     if (mode == "time" && (argc == 5 || argc == 6))
         return Time(std::atoi(argv[2]), argv[3], argv[4], argc == 6 ? Number(argv[5]) : 0.0);
     std::cerr << "usage: facade_reference sensors FOLDER SERIES SIZE COUNT | dense FOLDER SERIES "
-                 "SIZE SEED | solve FILE... | time REPEATS float|int FILE [GAP]\n";
+                 "SIZE SEED | solve FILE... | time REPEATS float|int FILE [GAP] | allocate ROUNDS\n";
     return 2;
 }
