@@ -520,14 +520,26 @@ py::object ObjectiveOf(const OVSolveProgress& p) {
                                  : py::object(py::none());
 }
 
-// Calls the host's callable under the interpreter; true when it asks to stop or raises.
+// Calls the host's callable under the interpreter; true when it asks to stop or raises. Ctrl-C
+// while the callable runs on the main thread raises KeyboardInterrupt inside it: that is the
+// interruption of the solve, not a fault of the callable.
 bool TellHost(SolveCall& call, const OVSolveProgress& p) {
     py::gil_scoped_acquire gil;
     try {
-        const py::object answer = call.progress(p.m_dSeconds, ObjectiveOf(p), p.m_dBound, p.m_nNodes);
+        const py::object answer =
+            call.progress(p.m_dSeconds, ObjectiveOf(p), p.m_dBound, p.m_nNodes);
         const int stop = PyObject_IsTrue(answer.ptr());
         if (stop < 0) throw py::error_already_set();
         return stop != 0;
+    } catch (const py::error_already_set& error) {
+        if (error.matches(PyExc_KeyboardInterrupt)) {
+            call.interruptedAgain = call.interrupted;
+            call.interrupted = true;
+            call.stop.store(true);
+            return false;
+        }
+        call.error = std::current_exception();
+        return true;
     } catch (...) {
         call.error = std::current_exception();
         return true;

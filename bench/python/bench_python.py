@@ -6,7 +6,7 @@ Usage: bench/python/bench_python.py [BUILD]     (BUILD: a build folder with the 
 1. A solve through orvanta.solve against the same plain facade call (facade_reference time), on
    the test model, a 1000 x 1000 sensor network and a dense 5000 x 5000 model, both variants
    (the sensor network's integer variant to a 2% gap on both sides: it is not proven in minutes).
-   Rounds alternate the two sides; the figures are each side's median.
+   Blocks of solves alternate the two sides; the figures are each side's median.
 2. orvanta.Model(matrix, right_parts) from a 5000 x 5000 numpy matrix against a plain copy of
    that matrix's bytes (numpy.ndarray.copy), per dtype and order, the least of the rounds; and
    against what a C++ host pays for the same model (the library's allocation, which clears every
@@ -14,7 +14,7 @@ Usage: bench/python/bench_python.py [BUILD]     (BUILD: a build folder with the 
 3. Eight integer models (300 x 300 sensor networks) solved one after the other, then by eight
    Python threads at once: the threads' wall clock against perfect scaling, the larger of the
    sequential sum / 8 and the longest single solve; then the longest of them solved 8 times at
-   once, against one solve of it.
+   once, against one solve of it, through the module and through the facade from C++ threads.
 """
 
 import concurrent.futures
@@ -34,9 +34,10 @@ import orvanta  # noqa: E402
 REFERENCE = BUILD / "python" / "tests" / "facade_reference"
 
 
-def facade_seconds(variant, path, gap):
-    command = [REFERENCE, "time", "1", variant, path] + ([str(gap)] if gap else [])
-    return float(subprocess.run(command, capture_output=True, text=True, check=True).stdout)
+def facade_seconds(variant, path, gap, repeats):
+    command = [REFERENCE, "time", str(repeats), variant, path] + ([str(gap)] if gap else [])
+    done = subprocess.run(command, capture_output=True, text=True, check=True)
+    return [float(line) for line in done.stdout.split()]
 
 
 def python_seconds(model, variant, gap):
@@ -47,22 +48,25 @@ def python_seconds(model, variant, gap):
 
 def overhead(folder):
     print("1. orvanta.solve against the facade's plain call (median seconds)")
-    print(f"   {'model':<22}{'variant':<9}{'rounds':>6}{'facade':>11}{'python':>11}{'ratio':>8}")
-    cases = [("test model", 0, 0, 21), ("sensor 1000 x 1000", 10, 0, 7),
-             ("dense 5000 x 5000", 50, 0, 3)]
-    for name, series, _, rounds in cases:
+    print(f"   {'model':<22}{'variant':<9}{'solves':>7}{'facade':>11}{'python':>11}{'ratio':>8}")
+    # (name, series, solves in a block of each side, blocks): each block of the facade is one
+    # process, whose first solve warms it up as the module's first solve warmed up this one.
+    cases = [("test model", 0, {"float": 100, "int": 50}, 3),
+             ("sensor 1000 x 1000", 10, {"float": 10, "int": 1}, 3),
+             ("dense 5000 x 5000", 50, {"float": 1, "int": 1}, 3)]
+    for name, series, repeats, blocks in cases:
         path = str(folder / "output" / f"WSN_{series:02d}_000.LP")
         model = orvanta.read_lp(path)
+        orvanta.solve(model, integer=False)
         for variant in ("float", "int"):
             gap = 0.02 if (series == 10 and variant == "int") else None
-            count = rounds if variant == "float" or series == 0 else 3
             facade, python = [], []
-            for _ in range(count):
-                facade.append(facade_seconds(variant, path, gap))
-                python.append(python_seconds(model, variant, gap))
+            for _ in range(blocks):
+                facade += facade_seconds(variant, path, gap, repeats[variant])
+                python += [python_seconds(model, variant, gap) for _ in range(repeats[variant])]
             f, p = statistics.median(facade), statistics.median(python)
             label = variant + (" 2%" if gap else "")
-            print(f"   {name:<22}{label:<9}{count:>6}{f:>11.4f}{p:>11.4f}{p / f:>8.3f}",
+            print(f"   {name:<22}{label:<9}{len(python):>7}{f:>11.4f}{p:>11.4f}{p / f:>8.3f}",
                   flush=True)
 
 
@@ -121,6 +125,11 @@ def scaling(folder):
         together = time.perf_counter() - start
         print(f"   round {round_ + 1}, the longest model 8 times: one {one:.3f}, "
               f"8 threads {together:.3f}, against perfect scaling {together / one:.3f}", flush=True)
+        done = subprocess.run([REFERENCE, "parallel", "8", longest.file], capture_output=True,
+                              text=True, check=True)
+        one, together = (float(v) for v in done.stdout.split())
+        print(f"   the same in C++ (facade_reference parallel): one {one:.3f}, 8 threads "
+              f"{together:.3f}, against perfect scaling {together / one:.3f}", flush=True)
 
 
 def main():

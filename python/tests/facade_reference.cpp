@@ -5,6 +5,8 @@
 //        facade_reference dense FOLDER SERIES SIZE SEED        density 0.5, right parts 1..100
 //        facade_reference solve FILE...       per file: FILE FLOAT-OBJECTIVE INT-OBJECTIVE STATUS
 //        facade_reference time REPEATS float|int FILE [GAP]   seconds of each solve, one a line
+//        facade_reference parallel COUNT FILE   seconds of one integer solve, then of COUNT
+//                                               solves of it on COUNT threads at once
 //        facade_reference allocate ROUNDS     the least seconds of a 5000 x 5000 model's
 //                                             SetNbOfRows and SetNbOfColumns, and of those and
 //                                             a host's writing of every cell
@@ -17,6 +19,8 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Instances.h"
 #include "orvanta/OVLpText.h"
@@ -107,6 +111,30 @@ int Time(int repeats, const std::string& variant, const char* file, double gap) 
     return 0;
 }
 
+double SolveSeconds(OVMathModel& model) {
+    const auto start = std::chrono::steady_clock::now();
+    Orvanta solver;
+    OVIntSolution values;
+    solver.CalcIntSolution(model, values);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The facade's own scaling, beside the module's: one solve, then COUNT at once on one model.
+int Parallel(int count, const char* file) {
+    OVMathModel model;
+    if (!Read(file, model)) return 1;
+    const double one = SolveSeconds(model);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    for (int k = 0; k < count; ++k) threads.emplace_back([&model]() { SolveSeconds(model); });
+    for (std::thread& thread : threads) thread.join();
+    const double all = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    char line[64];
+    std::snprintf(line, sizeof line, "%.9f %.9f", one, all);
+    std::cout << line << "\n";
+    return 0;
+}
+
 // What any host pays for a 5000 x 5000 model before and with its cells: the library clears
 // every cell it allocates.
 int Allocate(int rounds) {
@@ -140,10 +168,12 @@ int main(int argc, char** argv) {
     if (mode == "dense" && argc == 6)
         return WriteDense(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     if (mode == "allocate" && argc == 3) return Allocate(std::atoi(argv[2]));
+    if (mode == "parallel" && argc == 4) return Parallel(std::atoi(argv[2]), argv[3]);
     if (mode == "solve" && argc >= 3) return Solve(argc - 2, argv + 2);
     if (mode == "time" && (argc == 5 || argc == 6))
         return Time(std::atoi(argv[2]), argv[3], argv[4], argc == 6 ? Number(argv[5]) : 0.0);
     std::cerr << "usage: facade_reference sensors FOLDER SERIES SIZE COUNT | dense FOLDER SERIES "
-                 "SIZE SEED | solve FILE... | time REPEATS float|int FILE [GAP] | allocate ROUNDS\n";
+                 "SIZE SEED | solve FILE... | time REPEATS float|int FILE [GAP] | parallel COUNT FILE | "
+                 "allocate ROUNDS\n";
     return 2;
 }
