@@ -15,15 +15,19 @@ Usage: bench/python/bench_python.py [BUILD]     (BUILD: a build folder with the 
    Python threads at once: the threads' wall clock against perfect scaling, the larger of the
    sequential sum / 8 and the longest single solve; then the longest of them solved 8 times at
    once, against one solve of it, through the module and through the facade from C++ threads.
+4. SIGINT sent to this process during solves on its main thread: how long after it the solve
+   returns (status interrupted).
 """
 
 import concurrent.futures
 import os
 import pathlib
+import signal
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 BUILD = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "build").resolve()
@@ -51,8 +55,9 @@ def overhead(folder):
     print(f"   {'model':<22}{'variant':<9}{'solves':>7}{'facade':>11}{'python':>11}{'ratio':>8}")
     # (name, series, solves in a block of each side, blocks): each block of the facade is one
     # process, whose first solve warms it up as the module's first solve warmed up this one.
-    cases = [("test model", 0, {"float": 100, "int": 50}, 3),
-             ("sensor 1000 x 1000", 10, {"float": 10, "int": 1}, 3),
+    # Short blocks, many of them: this shared machine's speed drifts by up to 2x within seconds.
+    cases = [("test model", 0, {"float": 20, "int": 10}, 15),
+             ("sensor 1000 x 1000", 10, {"float": 5, "int": 1}, 8),
              ("dense 5000 x 5000", 50, {"float": 1, "int": 1}, 3)]
     for name, series, repeats, blocks in cases:
         path = str(folder / "output" / f"WSN_{series:02d}_000.LP")
@@ -61,7 +66,7 @@ def overhead(folder):
         for variant in ("float", "int"):
             gap = 0.02 if (series == 10 and variant == "int") else None
             facade, python = [], []
-            for _ in range(blocks):
+            for _ in range(blocks if gap is None else 3):
                 facade += facade_seconds(variant, path, gap, repeats[variant])
                 python += [python_seconds(model, variant, gap) for _ in range(repeats[variant])]
             f, p = statistics.median(facade), statistics.median(python)
@@ -132,6 +137,27 @@ def scaling(folder):
               f"{together:.3f}, against perfect scaling {together / one:.3f}", flush=True)
 
 
+def interruption(folder):
+    print("4. Ctrl-C: seconds from SIGINT to solve's return, on the main thread")
+    sensor = orvanta.read_lp(folder / "output" / "WSN_10_000.LP")
+    dense = orvanta.read_lp(folder / "output" / "WSN_50_000.LP")
+    runs = [("sensor 1000 x 1000", sensor, True, threads, delay)
+            for threads in (1, 4) for delay in (0.5, 5)]
+    runs += [("dense 5000 x 5000", dense, integer, 1, 1) for integer in (False, True)]
+    for name, model, integer, threads, delay in runs:
+        sent = []
+
+        def interrupt():
+            sent.append(time.perf_counter())
+            os.kill(os.getpid(), signal.SIGINT)
+
+        threading.Timer(delay, interrupt).start()
+        result = orvanta.solve(model, integer=integer, threads=threads, time_limit=120)
+        late = time.perf_counter() - sent[0]
+        print(f"   {name:<20}{'int' if integer else 'float':<7}threads {threads}, after "
+              f"{delay:>3} s: {result.status}, returned {late:.3f} s after the signal", flush=True)
+
+
 def main():
     with tempfile.TemporaryDirectory() as name:
         folder = pathlib.Path(name)
@@ -143,6 +169,7 @@ def main():
         conversion(folder)
         scaling(folder)
         overhead(folder)
+        interruption(folder)
 
 
 if __name__ == "__main__":
