@@ -12,19 +12,24 @@ EXAMPLE = [[1, 0, 1], [0, 1, 1]]
 # accepted form of the same matrix gives the same model.
 @pytest.mark.parametrize("dtype", [bool, numpy.int8, numpy.uint8, numpy.int16, numpy.uint16,
                                    numpy.int32, numpy.uint32, numpy.int64, numpy.uint64, ">i4"])
-@pytest.mark.parametrize("order", ["C", "F", "strided"])
+@pytest.mark.parametrize("order", ["C", "F", "strided", "reversed", "broadcast"])
 def test_every_integer_dtype_and_order_gives_the_same_model(dtype, order):
     cells = numpy.array(EXAMPLE, dtype=dtype, order="F" if order == "F" else "C")
     if order == "strided":
         wide = numpy.zeros((4, 6), dtype=dtype)
         wide[::2, ::2] = cells
         cells = wide[::2, ::2]
+    if order == "reversed":  # negative strides
+        cells = numpy.flip(numpy.flip(cells).copy())
+    if order == "broadcast":  # a stride of 0: the rows are one row in memory
+        cells = numpy.broadcast_to(numpy.array([1, 1, 1], dtype=dtype), (2, 3))
     model = orvanta.Model(cells, numpy.array([2, 1], dtype=numpy.uint16))
-    assert (model.rows, model.columns, model.ones) == (2, 3, 4)
-    assert model.matrix.tolist() == EXAMPLE
+    expected = [[1, 1, 1]] * 2 if order == "broadcast" else EXAMPLE
+    assert (model.rows, model.columns, model.ones) == (2, 3, 6 if order == "broadcast" else 4)
+    assert model.matrix.tolist() == expected
     assert model.matrix.dtype == numpy.int8
     assert model.right_parts.tolist() == [2, 1]
-    assert orvanta.solve(model).objective == 3
+    assert orvanta.solve(model).objective == (1 if order == "broadcast" else 3)
 
 
 # Guards against a transposing copy that mixes up rows and columns beyond one tile.
