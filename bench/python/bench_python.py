@@ -3,18 +3,18 @@
 
 Usage: bench/python/bench_python.py [BUILD]     (BUILD: a build folder with the module, ./build)
 
-1. A solve through orvanta.solve against the same plain facade call (facade_reference time), on
-   the test model, a 1000 x 1000 sensor network and a dense 5000 x 5000 model, both variants
-   (the sensor network's integer variant to a 2% gap on both sides: it is not proven in minutes).
-   Blocks of solves alternate the two sides; the figures are each side's median.
-2. orvanta.Model(matrix, right_parts) from a 5000 x 5000 numpy matrix against a plain copy of
+1. orvanta.Model(matrix, right_parts) from a 5000 x 5000 numpy matrix against a plain copy of
    that matrix's bytes (numpy.ndarray.copy), per dtype and order, the least of the rounds; and
    against what a C++ host pays for the same model (the library's allocation, which clears every
    cell, and a loop writing the cells: facade_reference allocate).
-3. Eight integer models (300 x 300 sensor networks) solved one after the other, then by eight
+2. Eight integer models (300 x 300 sensor networks) solved one after the other, then by eight
    Python threads at once: the threads' wall clock against perfect scaling, the larger of the
    sequential sum / 8 and the longest single solve; then the longest of them solved 8 times at
    once, against one solve of it, through the module and through the facade from C++ threads.
+3. A solve through orvanta.solve against the same plain facade call (facade_reference time), on
+   the test model, a 1000 x 1000 sensor network and a dense 5000 x 5000 model, both variants
+   (the sensor network's integer variant to a 2% gap on both sides: it is not proven in minutes).
+   Blocks of solves alternate the two sides; the figures are each side's median.
 4. SIGINT sent to this process during solves on its main thread: how long after it the solve
    returns (status interrupted).
 """
@@ -51,7 +51,7 @@ def python_seconds(model, variant, gap):
 
 
 def overhead(folder):
-    print("1. orvanta.solve against the facade's plain call (median seconds)")
+    print("3. orvanta.solve against the facade's plain call (median seconds)")
     print(f"   {'model':<22}{'variant':<9}{'solves':>7}{'facade':>11}{'python':>11}{'ratio':>8}")
     # (name, series, solves in a block of each side, blocks): each block of the facade is one
     # process, whose first solve warms it up as the module's first solve warmed up this one.
@@ -87,7 +87,7 @@ def least(action, rounds=5):
 
 
 def conversion(folder):
-    print("2. orvanta.Model from a 5000 x 5000 matrix against a copy of its bytes (least ms)")
+    print("1. orvanta.Model from a 5000 x 5000 matrix against a copy of its bytes (least ms)")
     print(f"   {'dtype':<8}{'order':<7}{'MB':>6}{'copy':>9}{'Model':>9}{'ratio':>8}"
           f"{'vs C++':>10}")
     cells = orvanta.read_lp(folder / "output" / "WSN_50_000.LP").matrix
@@ -107,7 +107,7 @@ def conversion(folder):
 
 
 def scaling(folder):
-    print("3. eight integer solves: one after the other, then eight Python threads (seconds)")
+    print("2. eight integer solves: one after the other, then eight Python threads (seconds)")
     subprocess.run([REFERENCE, "sensors", folder, "3", "300", "8"], check=True)
     models = [orvanta.read_lp(folder / "output" / f"WSN_03_{e:03d}.LP") for e in range(8)]
     for round_ in range(3):
