@@ -9,12 +9,16 @@
 //                                              each better objective or bound the progress is told,
 //                                              the standing at M seconds, then the end
 //   bench_facade mps NAME FILE                 the integer model as MPS, for other solvers
+//   bench_facade values [--threads K] NAME...  both variants' objective, status and a hash of the
+//                                              values, to compare two builds' answers
 //
 // The program links the library by its soname, so one binary measures two builds side by side:
 // LD_LIBRARY_PATH=OLD/build bench_facade ... against LD_LIBRARY_PATH=NEW/build bench_facade ...
 // (bench/RESULTS.md has the commands and figures).
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -151,6 +155,47 @@ int Bounded(const std::vector<std::string>& names, double seconds, int threads, 
     return 0;
 }
 
+// FNV-1a over the bytes of the values: two builds' vectors are the same when the hashes are.
+template <class T>
+std::uint64_t Hash(const T* values, int count) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (int i = 0; i < count; ++i) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &values[i], sizeof(T));
+        for (unsigned char byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
+    }
+    return hash;
+}
+
+int Values(const std::vector<std::string>& names, int threads) {
+    for (const std::string& name : names) {
+        OVMathModel model;
+        if (!Fill(name, model)) return 2;
+        Orvanta solver;
+        OVFloatSolution continuous;
+        double start = Now();
+        solver.CalcFloatSolution(model, continuous);
+        const double floatSeconds = Now() - start;
+        OVIntSolution integer;
+        OVSolveOptions options;
+        options.m_nThreads = threads;
+        OVSolveReport report;
+        start = Now();
+        solver.CalcIntSolution(model, integer, options, report);
+        const double intSeconds = Now() - start;
+        std::printf("%-22s float %.17g hash %016llx | int %d status %d outcome %d hash %016llx "
+                    "nodes %lld | %.3fs %.3fs\n",
+                    name.c_str(), continuous.m_dObjective,
+                    static_cast<unsigned long long>(
+                        Hash(continuous.m_pValues, continuous.m_nNbOfValues)),
+                    integer.m_nObjective, integer.m_nStatus, static_cast<int>(report.m_eOutcome),
+                    static_cast<unsigned long long>(Hash(integer.m_pValues, integer.m_nNbOfValues)),
+                    report.m_nNodes, floatSeconds, intSeconds);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 int Scaling(const std::vector<std::string>& names, int threads) {
     for (const std::string& name : names) {
         std::vector<OVMathModel> models(static_cast<size_t>(threads));
@@ -227,6 +272,7 @@ int main(int argc, char** argv) {
                        threadsGiven ? threads : 1, mark);
     if (mode == "mps" && names.size() == 2) return WriteMps(names[0], names[1]);
     if (mode == "allones" && names.size() == 1) return Speed({"allones:" + names[0]}, 1);
+    if (mode == "values") return Values(names, threadsGiven ? threads : 1);
     if (mode == "scaling") return Scaling(names, std::max(1, threads));
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;
