@@ -22,3 +22,20 @@ function(orvanta_component name)
     VISIBILITY_INLINES_HIDDEN ON)
   orvanta_warnings(${name})
 endfunction()
+
+# One room of a component folder: an object library for the sources of one subfolder, which sees
+# the public headers, its own subfolder and the rooms it links (its include directory is its only
+# face); a room of headers alone is an interface library. So an include from a room into one that
+# it does not link, a higher one among them, does not compile.
+function(orvanta_room name folder)
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+  if(ARGN)
+    list(TRANSFORM ARGN PREPEND ${dir}/)
+    orvanta_component(${name} ${ARGN})
+    target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${dir}>)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE
+      $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<BUILD_INTERFACE:${dir}>)
+  endif()
+endfunction()

@@ -18,6 +18,8 @@ using orvanta_solver::ImproveLocally;
 using orvanta_solver::PackingProblem;
 using orvanta_solver::SolveWatch;
 
+const orvanta_solver::SearchSettings kSettings;
+
 // Column j holds a 1 in each row of columns[j].
 PackingProblem ByColumns(const std::vector<std::vector<int>>& columns,
                          const std::vector<double>& rightParts, double bound) {
@@ -119,7 +121,7 @@ TEST(LocalSearch, TradesOneUnitForTwoWhereNoColumnCanRise) {
     for (const Case& c : cases) {
         const PackingProblem problem = ByColumns(c.columns, c.rightParts, 2147483647.0);
         SolveWatch watch{OVSolveOptions()};
-        const std::vector<double> x = ImproveLocally(problem, c.start, 1, 1000, watch);
+        const std::vector<double> x = ImproveLocally(problem, c.start, 1, 1000, watch, kSettings);
         EXPECT_TRUE(Keeps(problem, x));
         EXPECT_EQ(Objective(x), c.optimum);
     }
@@ -133,11 +135,11 @@ TEST(LocalSearch, KeepsEveryRowNeverLosesAndRepeatsOnRandomProblems) {
         const PackingProblem problem = RandomProblem(random, 6, 7);
         const std::vector<double> zero(static_cast<size_t>(problem.columns), 0.0);
         SolveWatch watch{OVSolveOptions()};
-        const std::vector<double> x = ImproveLocally(problem, zero, 7, 100000, watch);
+        const std::vector<double> x = ImproveLocally(problem, zero, 7, 100000, watch, kSettings);
         ASSERT_TRUE(Keeps(problem, x)) << "problem " << n;
-        EXPECT_EQ(ImproveLocally(problem, zero, 7, 100000, watch), x) << "problem " << n;
+        EXPECT_EQ(ImproveLocally(problem, zero, 7, 100000, watch, kSettings), x) << "problem " << n;
         // From its own result it can only stay or climb.
-        const std::vector<double> again = ImproveLocally(problem, x, 8, 100000, watch);
+        const std::vector<double> again = ImproveLocally(problem, x, 8, 100000, watch, kSettings);
         ASSERT_TRUE(Keeps(problem, again));
         EXPECT_GE(Objective(again), Objective(x));
         const double optimum = Optimum(problem);
@@ -155,7 +157,7 @@ TEST(LocalSearch, StopsWhenTheSolveIsStopped) {
     SolveWatch watch{OVSolveOptions()};
     watch.Stop(orvanta_solver::StopReason::kCallback);
     // This effort would take hours: the stop ends the search at its first look.
-    const std::vector<double> x = ImproveLocally(problem, zero, 1, 1000000000000000, watch);
+    const std::vector<double> x = ImproveLocally(problem, zero, 1, 1000000000000000, watch, kSettings);
     EXPECT_TRUE(Keeps(problem, x));
     EXPECT_GT(Objective(x), 0);
 }
@@ -165,7 +167,7 @@ TEST(LocalSearch, EffortBoundsTheMovesOfHugeRightParts) {
     // moves away: the effort ends the search long before, with a better solution.
     const PackingProblem problem = ByColumns({{0, 1}, {0}, {1}}, {2e9, 2e9}, 2147483647.0);
     SolveWatch watch{OVSolveOptions()};
-    const std::vector<double> x = ImproveLocally(problem, {2e9, 0, 0}, 1, 1000000, watch);
+    const std::vector<double> x = ImproveLocally(problem, {2e9, 0, 0}, 1, 1000000, watch, kSettings);
     EXPECT_TRUE(Keeps(problem, x));
     EXPECT_GT(Objective(x), 2e9);
 }

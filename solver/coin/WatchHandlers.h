@@ -10,6 +10,7 @@
 #include "SolveWatch.h"
 
 class CbcModel;
+class ClpSimplex;
 
 namespace orvanta_solver {
 
@@ -23,27 +24,30 @@ public:
     ClpEventHandler* clone() const override;
 
 private:
-    SolveWatch* m_watch;
-    bool m_callsHost;
+    SolveWatch* watch_;
+    bool callsHost_;
 };
 
+// The time limit for the simplex, and the handler above when the solve is watched at all (the
+// engine frees its old handler before it copies the new one, so a failed copy would leave it a
+// freed one: the default options leave it alone).
+void Watch(ClpSimplex& simplex, SolveWatch& watch, bool callsHost);
+
 // For CBC's search: at every node, solution and heuristic pass, the best solution and bound are
-// handed to the watch, which applies the limits, the gap and the callback. rootBound is a whole
-// number that bounds every solution, and the bound told; best is the objective
-// of a solution found before this search, told while the search has none better. offset is added
-// to every objective and bound told: the part of the objective that the search does not see.
+// told to the watch, which applies the limits, the gap and the callback. rootBound is a whole
+// number that bounds every solution, and the bound told; best is the objective of a solution
+// found before this search, told while the search has none better.
 class CbcWatchHandler : public CbcEventHandler {
 public:
-    CbcWatchHandler(SolveWatch& watch, double rootBound, double best, double offset);
+    CbcWatchHandler(SolveWatch& watch, double rootBound, double best);
     CbcAction event(CbcEvent whichEvent) override;
     CbcEventHandler* clone() const override;
     Standing Now() const;
 
 private:
-    SolveWatch* m_watch;
-    double m_rootBound;
-    double m_best;
-    double m_offset;
+    SolveWatch* watch_;
+    double rootBound_;
+    double best_;
 };
 
 // For the small searches beside the main one: a stop asked for earlier, or the time limit.
@@ -54,7 +58,7 @@ public:
     CbcEventHandler* clone() const override;
 
 private:
-    SolveWatch* m_watch;
+    SolveWatch* watch_;
 };
 
 // A bound of the integer search from CBC's best possible objective: whole, and never above

@@ -1,5 +1,6 @@
-// The packing problem of a model in the column-major sparse form that the engines load, and the
-// solver layer's own failure type.
+// The packing problem of a model in the column-major sparse form that the engines load, what is
+// read from it everywhere (the rows of a column, the columns in rows, the objective of a
+// solution), and the solver layer's own failure type.
 #ifndef ORVANTA_SOLVER_PACKINGPROBLEM_H
 #define ORVANTA_SOLVER_PACKINGPROBLEM_H
 
@@ -19,10 +20,10 @@ namespace orvanta_solver {
 class SolverError : public std::runtime_error {
 public:
     explicit SolverError(const std::string& message, SolveStatus status = SolveStatus::kFailed);
-    SolveStatus Status() const { return m_status; }
+    SolveStatus Status() const { return status_; }
 
 private:
-    SolveStatus m_status;
+    SolveStatus status_;
 };
 
 // No upper bound: the largest double, which the engines read as +infinity.
@@ -51,11 +52,36 @@ struct PackingProblem {
     int NonZeros() const { return static_cast<int>(rowIndices.size()); }
 };
 
+// The kept rows of column j, in increasing order: for (const int r : RowsOf(problem, j)).
+struct ColumnRows {
+    const int* first;
+    const int* last;
+    const int* begin() const { return first; }
+    const int* end() const { return last; }
+    int size() const { return static_cast<int>(last - first); }
+};
+inline ColumnRows RowsOf(const PackingProblem& problem, int j) {
+    const int* cells = problem.rowIndices.data();
+    const size_t column = static_cast<size_t>(j);
+    return {cells + problem.columnStarts[column], cells + problem.columnStarts[column + 1]};
+}
+
+// The columns that hold a 1 in a kept row, in order; the others are held by their bounds alone.
+std::vector<int> ColumnsInKeptRows(const PackingProblem& problem);
+
+// The problem of the columns in kept rows alone, with their bounds clamped to `bound`. kept[k]
+// is the column of `problem` that column k of the result stands for.
+PackingProblem ColumnsInRows(const PackingProblem& problem, double bound, std::vector<int>& kept);
+
+// The objective of a solution: the sum of its values, in column order.
+double Objective(const std::vector<double>& x);
+
 // Reads the model once, straight from its rows (a row without storage holds only 0s). A right part
 // that was never set counts as 0. Raises SolverError for a model without columns.
 PackingProblem BuildPackingProblem(const OVMathModel& model);
 
-// Raises SolverError naming the first row of a negative right part, if the problem has one.
+// Raises SolverError naming the first row of a negative right part, if the problem has one: no
+// x >= 0 keeps such a row, in either variant.
 void RejectNegativeRightParts(const PackingProblem& problem, const char* variant);
 
 }  // namespace orvanta_solver

@@ -22,9 +22,7 @@ double DualBound(const PackingProblem& problem, const double* rowPrices) {
     }
     for (int j = 0; j < problem.columns; ++j) {
         long double covered = 0;
-        for (int k = problem.columnStarts[static_cast<size_t>(j)];
-             k < problem.columnStarts[static_cast<size_t>(j) + 1]; ++k)
-            covered += std::max(0.0, rowPrices[problem.rowIndices[static_cast<size_t>(k)]]);
+        for (const int r : RowsOf(problem, j)) covered += std::max(0.0, rowPrices[r]);
         if (covered < 1)
             bound += (1 - covered) * static_cast<long double>(
                                          problem.columnUpper[static_cast<size_t>(j)]);
@@ -54,9 +52,7 @@ TargetBounds BoundsForTarget(const PackingProblem& problem, const double* rowPri
     }
     for (int j = 0; j < problem.columns; ++j) {
         double covered = 0;
-        for (int k = problem.columnStarts[static_cast<size_t>(j)];
-             k < problem.columnStarts[static_cast<size_t>(j) + 1]; ++k)
-            covered += std::max(0.0, rowPrices[problem.rowIndices[static_cast<size_t>(k)]]);
+        for (const int r : RowsOf(problem, j)) covered += std::max(0.0, rowPrices[r]);
         const double u = problem.columnUpper[static_cast<size_t>(j)];
         const double most = allowed(covered - 1, u);
         if (most >= 0) bounds.columnUpper[static_cast<size_t>(j)] = most;

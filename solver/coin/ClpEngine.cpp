@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Engines.h"
-#include "SilentHandler.h"
+#include "Silence.h"
 #include "WatchHandlers.h"
 
 namespace orvanta_solver {
@@ -29,7 +29,6 @@ SolveStatus ContinuousStatus(const ClpSimplex& simplex, const SolveWatch& watch)
 }  // namespace
 
 EngineResult SolveContinuous(const PackingProblem& problem, SolveWatch& watch) {
-    RejectNegativeRightParts(problem, "continuous");
     // With right parts >= 0 the problem is feasible at x = 0, so it is unbounded exactly when a
     // column is free of every row. Decided here: CLP's answer for such a model is not reliable.
     const int empty = problem.firstEmptyColumn;
@@ -43,18 +42,13 @@ EngineResult SolveContinuous(const PackingProblem& problem, SolveWatch& watch) {
     // the simplex would spend an iteration on each of them, its presolve far more on the rest.
     EngineResult result;
     result.values = problem.columnUpper;
-    std::vector<int> engineColumns;
+    const std::vector<int> engineColumns = ColumnsInKeptRows(problem);
     std::vector<int> starts{0};
-    for (int j = 0; j < problem.columns; ++j) {
-        const int end = problem.columnStarts[static_cast<size_t>(j) + 1];
-        if (end == problem.columnStarts[static_cast<size_t>(j)]) continue;
-        engineColumns.push_back(j);
-        starts.push_back(end);
-    }
+    for (const int j : engineColumns) starts.push_back(problem.columnStarts[static_cast<size_t>(j) + 1]);
     const int count = static_cast<int>(engineColumns.size());
     if (count == 0) {
         result.status = SolveStatus::kOptimal;
-        for (const double v : result.values) result.bound += v;
+        result.bound = Objective(result.values);
         return result;
     }
     const size_t size = engineColumns.size();
@@ -65,25 +59,18 @@ EngineResult SolveContinuous(const PackingProblem& problem, SolveWatch& watch) {
     try {
         SilentHandler silent;  // outlives the engine object, which only borrows it
         ClpSimplex simplex;
-        simplex.passInMessageHandler(&silent);
-        simplex.setLogLevel(0);
+        Silence(simplex, silent);
         // Every element is +1: a matrix without an element array, whose products are additions
-        // (bench/RESULTS.md). Column k's negative part starts where column k + 1 starts: empty.
+        // (bench/DECISIONS.md#clp-matrix). Column k's negative part starts where column k + 1 starts: empty.
         const ClpPlusMinusOneMatrix matrix(problem.rows, count, true, problem.rowIndices.data(),
                                            starts.data(), starts.data() + 1);
         // Null lower bounds are 0, null row lower bounds -infinity.
         simplex.loadProblem(matrix, nullptr, upper.data(), objective.data(), nullptr,
                             problem.rowUpper.data());
         simplex.setOptimizationDirection(-1.0);
-        // Only when asked: the engine frees its old handler before it copies the new one, so a
-        // failed copy would leave it a freed one.
-        if (watch.Watches()) {
-            const ClpWatchHandler handler(watch, true);
-            simplex.passInEventHandler(&handler);
-            if (watch.HasTimeLimit()) simplex.setMaximumWallSeconds(watch.Remaining());
-        }
+        Watch(simplex, watch, true);
         // Primal without presolve: x = 0 is a feasible start and the single-cell rows are already
-        // bounds; barrier's crossover aborts on some models (bench/RESULTS.md).
+        // bounds; barrier's crossover aborts on some models (bench/DECISIONS.md#clp-primal).
         simplex.primal();
 
         result.status = ContinuousStatus(simplex, watch);
@@ -94,7 +81,7 @@ EngineResult SolveContinuous(const PackingProblem& problem, SolveWatch& watch) {
         const double* values = simplex.primalColumnSolution();
         for (int k = 0; k < count; ++k)
             result.values[static_cast<size_t>(engineColumns[static_cast<size_t>(k)])] = values[k];
-        for (const double v : result.values) result.bound += v;
+        result.bound = Objective(result.values);
         return result;
     } catch (const CoinError& error) {
         throw SolverError("CLP: " + error.className() + "::" + error.methodName() + ": " +

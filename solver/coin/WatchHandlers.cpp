@@ -1,6 +1,7 @@
 #include "WatchHandlers.h"
 
 #include <CbcModel.hpp>
+#include <ClpSimplex.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -31,24 +32,32 @@ double SearchBound(const CbcModel& model, double rootBound) {
 }
 
 ClpWatchHandler::ClpWatchHandler(SolveWatch& watch, bool callsHost)
-    : m_watch(&watch), m_callsHost(callsHost) {}
+    : watch_(&watch), callsHost_(callsHost) {}
 
 int ClpWatchHandler::event(Event whichEvent) {
     if (whichEvent != endOfIteration) return -1;
-    if (!m_callsHost) return m_watch->TimeIsUp() ? 0 : -1;
-    Standing standing;
-    standing.bound = std::numeric_limits<double>::infinity();
-    return m_watch->ShouldStop(standing, false) ? 0 : -1;
+    if (callsHost_) {
+        Standing standing;
+        standing.bound = std::numeric_limits<double>::infinity();
+        watch_->Tell(standing, false);
+    }
+    return watch_->ShouldStop() ? 0 : -1;
+}
+
+void Watch(ClpSimplex& simplex, SolveWatch& watch, bool callsHost) {
+    if (!watch.Watches()) return;
+    const ClpWatchHandler handler(watch, callsHost);
+    simplex.passInEventHandler(&handler);
+    if (watch.HasTimeLimit()) simplex.setMaximumWallSeconds(watch.Remaining());
 }
 
 ClpEventHandler* ClpWatchHandler::clone() const { return new ClpWatchHandler(*this); }
 
-CbcWatchHandler::CbcWatchHandler(SolveWatch& watch, double rootBound, double best,
-                                 double offset)
-    : m_watch(&watch), m_rootBound(rootBound), m_best(best), m_offset(offset) {}
+CbcWatchHandler::CbcWatchHandler(SolveWatch& watch, double rootBound, double best)
+    : watch_(&watch), rootBound_(rootBound), best_(best) {}
 
 Standing CbcWatchHandler::Now() const {
-    double objective = m_best;
+    double objective = best_;
     long long nodes = 0;
     if (model_ != nullptr) {
         if (model_->bestSolution() != nullptr) objective = std::max(objective, model_->getObjValue());
@@ -57,8 +66,8 @@ Standing CbcWatchHandler::Now() const {
     // While the search runs, the engine's best possible objective may still be its best solution's
     // (it is brought up to date from the tree only now and then, and at the end), so only the
     // root's bound is told.
-    const double bound = std::max(objective, m_rootBound);
-    return Standing{true, objective + m_offset, bound + m_offset, nodes};
+    const double bound = std::max(objective, rootBound_);
+    return Standing{true, objective, bound, nodes};
 }
 
 CbcEventHandler::CbcAction CbcWatchHandler::event(CbcEvent whichEvent) {
@@ -73,17 +82,18 @@ CbcEventHandler::CbcAction CbcWatchHandler::event(CbcEvent whichEvent) {
         default:
             return noAction;
     }
-    return m_watch->ShouldStop(Now(), true) ? stop : noAction;
+    watch_->Tell(Now(), true);
+    return watch_->ShouldStop() ? stop : noAction;
 }
 
 CbcEventHandler* CbcWatchHandler::clone() const { return new CbcWatchHandler(*this); }
 
-CbcStopHandler::CbcStopHandler(SolveWatch& watch) : m_watch(&watch) {}
+CbcStopHandler::CbcStopHandler(SolveWatch& watch) : watch_(&watch) {}
 
 CbcEventHandler::CbcAction CbcStopHandler::event(CbcEvent whichEvent) {
     if (whichEvent != node && whichEvent != heuristicPass && whichEvent != treeStatus)
         return noAction;
-    return m_watch->TimeIsUp() ? stop : noAction;
+    return watch_->ShouldStop() ? stop : noAction;
 }
 
 CbcEventHandler* CbcStopHandler::clone() const { return new CbcStopHandler(*this); }

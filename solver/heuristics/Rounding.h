@@ -1,22 +1,27 @@
-// What the packing structure gives the integer search for free: every coefficient is 1 and every
+// Whole solutions from LP values. What the packing structure gives the integer search for free: every coefficient is 1 and every
 // right part and bound a whole number, so the floor of an LP solution is a solution once the rows
 // it overfills are mended, columns can be raised into the room their rows have left, and the
 // objective of every solution is a whole number no greater than the LP optimum.
-#ifndef ORVANTA_SOLVER_PACKINGSEARCH_H
-#define ORVANTA_SOLVER_PACKINGSEARCH_H
+#ifndef ORVANTA_SOLVER_ROUNDING_H
+#define ORVANTA_SOLVER_ROUNDING_H
 
 #include <vector>
 
 #include "PackingProblem.h"
-
-class OsiSolverInterface;
+#include "SearchSettings.h"
 
 namespace orvanta_solver {
 
-// The columns of `problem` that hold a 1 in a kept row, with their bounds clamped to `bound`; the
-// others are held by their bounds alone. kept[k] is the column of `problem` that column k of the
-// result stands for.
-PackingProblem ColumnsInRows(const PackingProblem& problem, double bound, std::vector<int>& kept);
+// The LP relaxation as diving drives it: solved, its values, solved again with new lower bounds
+// on the columns from its last basis. The engine's side implements it.
+class DiveLp {
+public:
+    virtual ~DiveLp() = default;
+    virtual bool Optimal() const = 0;
+    // One value per column of the problem.
+    virtual const double* Values() const = 0;
+    virtual void Resolve(const std::vector<double>& columnLower) = 0;
+};
 
 // A solution from the values x (one per column, within the LP's tolerance of feasible): each
 // floored into [0, bound], the rows still over their right part mended by lowering their columns,
@@ -26,13 +31,10 @@ std::vector<double> FloorAndFill(const PackingProblem& problem, const double* x)
 
 // Diving from the optimal LP solution held by `lp` (a copy of the problem's relaxation, which is
 // changed): the floors of the LP values become lower bounds, the columns with the largest
-// fractional parts are raised by one where their rows and bounds leave a whole unit of room, and
-// the LP is solved again from its last basis until its solution is integral; FloorAndFill
-// finishes.
-std::vector<double> Dive(const PackingProblem& problem, OsiSolverInterface& lp);
-
-// The objective of a whole-numbered solution.
-double Objective(const std::vector<double>& x);
+// fractional parts (settings.diveShare of them) are raised by one where their rows and bounds
+// leave a whole unit of room, and the LP is solved again until its solution is integral, for at
+// most settings.diveRounds solves; FloorAndFill finishes.
+std::vector<double> Dive(const PackingProblem& problem, DiveLp& lp, const SearchSettings& settings);
 
 }  // namespace orvanta_solver
 

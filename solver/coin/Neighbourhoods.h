@@ -4,7 +4,7 @@
 // Setting a few agreeing columns free as well, chosen from a seed, gives other neighbourhoods of
 // the same incumbent. On the sensor-network models a neighbourhood holds about a fifth of the
 // columns, and its search finds better incumbents where the search over the whole problem finds
-// none (bench/RESULTS.md).
+// none (bench/DECISIONS.md#neighbourhoods).
 #ifndef ORVANTA_SOLVER_NEIGHBOURHOODS_H
 #define ORVANTA_SOLVER_NEIGHBOURHOODS_H
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PackingProblem.h"
+#include "SearchSettings.h"
 #include "SolveWatch.h"
 
 namespace orvanta_solver {
@@ -28,7 +29,7 @@ struct Neighbourhood {
 // its arguments alone, so calls on several threads run side by side.
 std::vector<double> SearchNeighbourhood(const PackingProblem& problem, const std::vector<double>& x,
                                         const double* lpValues, const Neighbourhood& where,
-                                        SolveWatch& watch);
+                                        SolveWatch& watch, const SearchSettings& settings);
 
 }  // namespace orvanta_solver
 

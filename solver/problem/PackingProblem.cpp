@@ -10,7 +10,7 @@
 namespace orvanta_solver {
 
 SolverError::SolverError(const std::string& message, SolveStatus status)
-    : std::runtime_error(message), m_status(status) {}
+    : std::runtime_error(message), status_(status) {}
 
 void RejectNegativeRightParts(const PackingProblem& problem, const char* variant) {
     if (problem.firstNegativeRow >= 0)
@@ -18,6 +18,35 @@ void RejectNegativeRightParts(const PackingProblem& problem, const char* variant
                           std::to_string(problem.firstNegativeRow) +
                           " has a negative right part",
                           SolveStatus::kInfeasible);
+}
+
+std::vector<int> ColumnsInKeptRows(const PackingProblem& problem) {
+    std::vector<int> kept;
+    for (int j = 0; j < problem.columns; ++j)
+        if (RowsOf(problem, j).size() > 0) kept.push_back(j);
+    return kept;
+}
+
+PackingProblem ColumnsInRows(const PackingProblem& problem, double bound, std::vector<int>& kept) {
+    kept = ColumnsInKeptRows(problem);
+    PackingProblem part;
+    part.rows = problem.rows;
+    part.columns = static_cast<int>(kept.size());
+    part.rowUpper = problem.rowUpper;
+    part.columnStarts.push_back(0);
+    for (const int j : kept) {
+        const ColumnRows rows = RowsOf(problem, j);
+        part.rowIndices.insert(part.rowIndices.end(), rows.begin(), rows.end());
+        part.columnStarts.push_back(static_cast<int>(part.rowIndices.size()));
+        part.columnUpper.push_back(std::min(problem.columnUpper[static_cast<size_t>(j)], bound));
+    }
+    return part;
+}
+
+double Objective(const std::vector<double>& x) {
+    double sum = 0;
+    for (const double v : x) sum += v;
+    return sum;
 }
 
 namespace {
@@ -109,7 +138,7 @@ PackingProblem BuildPackingProblem(const OVMathModel& model) {
     int* indices = problem.rowIndices.data();
     // The cells go to the columns in bands of kBand columns, all rows per band (each row keeps a
     // cursor): a whole row at once writes to as many pages as there are columns, and on dense
-    // models most of those writes miss the address cache (band width: bench/RESULTS.md).
+    // models most of those writes miss the address cache (bench/DECISIONS.md#build-bands).
     constexpr int kBand = 256;
     std::vector<size_t> cursor(keptRows.size());
     for (size_t r = 0; r < keptRows.size(); ++r)

@@ -10,9 +10,9 @@ namespace orvanta_solver {
 
 class Splitmix {
 public:
-    explicit Splitmix(std::uint64_t seed) : m_state(seed) {}
+    explicit Splitmix(std::uint64_t seed) : state_(seed) {}
     std::uint64_t Next() {
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
         return z ^ (z >> 31);
@@ -23,7 +23,7 @@ public:
     size_t Below(size_t n) { return static_cast<size_t>(Next() % n); }
 
 private:
-    std::uint64_t m_state;
+    std::uint64_t state_;
 };
 
 }  // namespace orvanta_solver

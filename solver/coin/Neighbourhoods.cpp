@@ -9,10 +9,10 @@
 #include <memory>
 #include <new>
 
-#include "PackingSearch.h"
-#include "SilentHandler.h"
+#include "Rounding.h"
+#include "Silence.h"
 #include "Splitmix.h"
-#include "TreeOptions.h"
+#include "TreeSearch.h"
 #include "WatchHandlers.h"
 
 namespace orvanta_solver {
@@ -21,24 +21,20 @@ namespace {
 
 // A value this close to the LP value agrees with it (the engine's tolerance).
 constexpr double kAgree = 1e-6;
-// A cutoff just above "one better", in the engine's minimizing sense.
-constexpr double kCutoffSlack = 1e-3;
 
 // The room each row has left under x.
 std::vector<double> Room(const PackingProblem& problem, const std::vector<double>& x) {
     std::vector<double> room(problem.rowUpper);
     for (int j = 0; j < problem.columns; ++j)
-        for (int k = problem.columnStarts[static_cast<size_t>(j)];
-             k < problem.columnStarts[static_cast<size_t>(j) + 1]; ++k)
-            room[static_cast<size_t>(problem.rowIndices[static_cast<size_t>(k)])] -=
-                x[static_cast<size_t>(j)];
+        for (const int r : RowsOf(problem, j)) room[static_cast<size_t>(r)] -= x[static_cast<size_t>(j)];
     return room;
 }
 
 // The best values of the free columns within the room that x leaves them, if their sum beats
 // theirs in x; empty otherwise.
 std::vector<double> SearchFree(const PackingProblem& problem, const std::vector<double>& x,
-                               const std::vector<int>& free, long long nodes, SolveWatch& watch) {
+                               const std::vector<int>& free, long long nodes, SolveWatch& watch,
+                               const SearchSettings& settings) {
     const std::vector<double> room = Room(problem, x);
     // The rows that the free columns touch, numbered anew, with the room the free columns have.
     std::vector<int> rowOf(static_cast<size_t>(problem.rows), -1);
@@ -48,9 +44,7 @@ std::vector<double> SearchFree(const PackingProblem& problem, const std::vector<
     double current = 0;
     for (const int j : free) {
         current += x[static_cast<size_t>(j)];
-        for (int k = problem.columnStarts[static_cast<size_t>(j)];
-             k < problem.columnStarts[static_cast<size_t>(j) + 1]; ++k) {
-            const int r = problem.rowIndices[static_cast<size_t>(k)];
+        for (const int r : RowsOf(problem, j)) {
             if (rowOf[static_cast<size_t>(r)] < 0) {
                 rowOf[static_cast<size_t>(r)] = static_cast<int>(rows.size());
                 rows.push_back(r);
@@ -74,8 +68,7 @@ std::vector<double> SearchFree(const PackingProblem& problem, const std::vector<
     const std::vector<double> objective(n, 1.0);
     SilentHandler silent;  // outlives the engine objects, which only borrow it
     OsiClpSolverInterface lp;
-    lp.passInMessageHandler(&silent);
-    lp.setHintParam(OsiDoReducePrint, true, OsiHintTry);
+    Silence(lp, silent);
     lp.loadProblem(static_cast<int>(n), static_cast<int>(rows.size()), starts.data(), cells.data(),
                    ones.data(), lower.data(), upper.data(), objective.data(), nullptr,
                    capacity.data());
@@ -89,20 +82,16 @@ std::vector<double> SearchFree(const PackingProblem& problem, const std::vector<
     CbcModel& model = *owner;
     const double* found = nullptr;
     try {
-        model.passInMessageHandler(&silent);
-        model.setLogLevel(0);
-        model.solver()->passInMessageHandler(&silent);
+        Silence(model, silent);
         // Only a watched solve needs the handler (the engine frees its old one before it copies
         // the new one, so a failed copy would leave it half done).
         if (watch.Watches()) {
             const CbcStopHandler stop(watch);
             model.passInEventHandler(&stop);
         }
-        KeepWorkRegions(model);
+        KeepWorkRegions(model, settings);
         model.setMaximumNodes(static_cast<int>(std::min<long long>(nodes, INT_MAX)));
-        model.setCutoffIncrement(0.999);
-        model.setCutoff(-(current + 1) + kCutoffSlack);
-        model.setObjValue(current);
+        AskAtLeast(model, current + 1);
         model.branchAndBound();
         found = model.bestSolution();
     } catch (const std::bad_alloc&) {
@@ -118,15 +107,15 @@ std::vector<double> SearchFree(const PackingProblem& problem, const std::vector<
 
 std::vector<double> SearchNeighbourhood(const PackingProblem& problem, const std::vector<double>& x,
                                         const double* lpValues, const Neighbourhood& where,
-                                        SolveWatch& watch) {
+                                        SolveWatch& watch, const SearchSettings& settings) {
     Splitmix sequence(where.seed);
     std::vector<int> free;
     for (int j = 0; j < problem.columns; ++j) {
         const bool picked = where.extraShare > 0 && sequence.Uniform() < where.extraShare;
         if (picked || std::fabs(x[static_cast<size_t>(j)] - lpValues[j]) > kAgree) free.push_back(j);
     }
-    if (free.empty() || watch.TimeIsUp()) return {};
-    const std::vector<double> values = SearchFree(problem, x, free, where.nodes, watch);
+    if (free.empty() || watch.ShouldStop()) return {};
+    const std::vector<double> values = SearchFree(problem, x, free, where.nodes, watch, settings);
     if (values.empty()) return {};
     std::vector<double> candidate(x);
     for (size_t f = 0; f < free.size(); ++f) candidate[static_cast<size_t>(free[f])] = values[f];

@@ -21,61 +21,61 @@ class NodeGate {
 public:
     // The search's side: false once it is to end; waits while nodes reaches the budget.
     bool Proceed(long long nodes) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_nodes = nodes;
-        while (nodes >= m_allowed && !m_cancelled) {
-            m_running = false;
-            m_changed.notify_all();
-            m_changed.wait(lock, [this] { return m_running || m_cancelled; });
+        std::unique_lock<std::mutex> lock(mutex_);
+        nodes_ = nodes;
+        while (nodes >= allowed_ && !cancelled_) {
+            running_ = false;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return running_ || cancelled_; });
         }
-        return !m_cancelled;
+        return !cancelled_;
     }
     // The search's side, once it has returned.
     void Ended() {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_ended = true;
-        m_changed.notify_all();
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ended_ = true;
+        changed_.notify_all();
     }
     // The rounds' side: lets the search run to `allowed` nodes in all and waits until it is
     // there or has ended, calling tick (if given) every kTick meanwhile; true once it has ended.
     bool RunTo(long long allowed, const std::function<void()>& tick) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_allowed = allowed;
-        m_running = true;
-        m_changed.notify_all();
-        const auto there = [this] { return !m_running || m_ended; };
+        std::unique_lock<std::mutex> lock(mutex_);
+        allowed_ = allowed;
+        running_ = true;
+        changed_.notify_all();
+        const auto there = [this] { return !running_ || ended_; };
         while (!there()) {
             if (!tick) {
-                m_changed.wait(lock, there);
-            } else if (!m_changed.wait_for(lock, kTick, there)) {
+                changed_.wait(lock, there);
+            } else if (!changed_.wait_for(lock, kTick, there)) {
                 lock.unlock();
                 tick();
                 lock.lock();
             }
         }
-        return m_ended;
+        return ended_;
     }
     // The search ends at its next node.
     void Cancel() {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_cancelled = true;
-        m_changed.notify_all();
+        const std::lock_guard<std::mutex> lock(mutex_);
+        cancelled_ = true;
+        changed_.notify_all();
     }
     long long Nodes() {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_nodes;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return nodes_;
     }
 
 private:
     static constexpr std::chrono::milliseconds kTick{20};
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    long long m_allowed = 0;
-    long long m_nodes = 0;
-    bool m_running = false;
-    bool m_ended = false;
-    bool m_cancelled = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    long long allowed_ = 0;
+    long long nodes_ = 0;
+    bool running_ = false;
+    bool ended_ = false;
+    bool cancelled_ = false;
 };
 
 // Runs search(gate) on its own thread, which starts work at the first RunTo. Destroying it ends
@@ -85,10 +85,10 @@ class LastingSearch {
 public:
     // Raises what std::thread raises when no thread can be started.
     explicit LastingSearch(std::function<Result(NodeGate&)> search)
-        : m_search(std::move(search)), m_thread([this] { Run(); }) {}
+        : search_(std::move(search)), thread_([this] { Run(); }) {}
     ~LastingSearch() {
-        m_gate.Cancel();
-        m_thread.join();
+        gate_.Cancel();
+        thread_.join();
     }
     LastingSearch(const LastingSearch&) = delete;
     LastingSearch& operator=(const LastingSearch&) = delete;
@@ -97,28 +97,28 @@ public:
     // every little while meanwhile. True, with its result in `result`, once it has ended; an
     // exception of the search is raised here.
     bool RunTo(long long allowed, Result& result, const std::function<void()>& tick = {}) {
-        if (!m_gate.RunTo(allowed, tick)) return false;
-        if (m_error) std::rethrow_exception(m_error);
-        result = m_result;
+        if (!gate_.RunTo(allowed, tick)) return false;
+        if (error_) std::rethrow_exception(error_);
+        result = result_;
         return true;
     }
-    long long Nodes() { return m_gate.Nodes(); }
+    long long Nodes() { return gate_.Nodes(); }
 
 private:
     void Run() {
         try {
-            if (m_gate.Proceed(0)) m_result = m_search(m_gate);
+            if (gate_.Proceed(0)) result_ = search_(gate_);
         } catch (...) {
-            m_error = std::current_exception();
+            error_ = std::current_exception();
         }
-        m_gate.Ended();
+        gate_.Ended();
     }
 
-    NodeGate m_gate;
-    std::function<Result(NodeGate&)> m_search;
-    Result m_result{};
-    std::exception_ptr m_error;
-    std::thread m_thread;  // last: it starts once the rest is built
+    NodeGate gate_;
+    std::function<Result(NodeGate&)> search_;
+    Result result_{};
+    std::exception_ptr error_;
+    std::thread thread_;  // last: it starts once the rest is built
 };
 
 }  // namespace orvanta_solver
