@@ -102,14 +102,7 @@ private:
     bool Root() {
         solver_ = std::make_unique<OsiClpSolverInterface>();
         Silence(*solver_, silent_);
-        const std::vector<double> ones(static_cast<size_t>(search_.NonZeros()), 1.0);
-        const std::vector<double> lower(static_cast<size_t>(search_.columns), 0.0);
-        const std::vector<double> objective(static_cast<size_t>(search_.columns), 1.0);
-        solver_->loadProblem(search_.columns, search_.rows, search_.columnStarts.data(),
-                            search_.rowIndices.data(), ones.data(), lower.data(),
-                            search_.columnUpper.data(), objective.data(), nullptr,
-                            search_.rowUpper.data());
-        solver_->setObjSense(-1.0);
+        LoadRelaxation(*solver_, search_);
         Watch(*solver_->getModelPtr(), watch_, true);
         // The single-cell rows are bounds already, so CLP's presolve would only cost time.
         solver_->setHintParam(OsiDoPresolveInInitial, false, OsiHintDo);

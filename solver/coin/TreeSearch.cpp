@@ -118,6 +118,17 @@ bool IsDense(const PackingProblem& problem, const SearchSettings& settings) {
     return static_cast<double>(problem.NonZeros()) > settings.denseShare * cells;
 }
 
+void LoadRelaxation(OsiClpSolverInterface& solver, const PackingProblem& search) {
+    const std::vector<double> ones(static_cast<size_t>(search.NonZeros()), 1.0);
+    const std::vector<double> lower(static_cast<size_t>(search.columns), 0.0);
+    const std::vector<double> objective(static_cast<size_t>(search.columns), 1.0);
+    solver.loadProblem(search.columns, search.rows, search.columnStarts.data(),
+                       search.rowIndices.data(), ones.data(), lower.data(),
+                       search.columnUpper.data(), objective.data(), nullptr,
+                       search.rowUpper.data());
+    solver.setObjSense(-1.0);
+}
+
 std::unique_ptr<OsiClpSolverInterface> CopyOf(const OsiClpSolverInterface& solver) {
     return std::unique_ptr<OsiClpSolverInterface>(
         dynamic_cast<OsiClpSolverInterface*>(solver.clone()));

@@ -34,6 +34,10 @@ void KeepWorkRegions(CbcModel& model, const SearchSettings& settings);
 // at most of the matrix: more than settings.denseShare of the cells of the kept rows are 1s.
 bool IsDense(const PackingProblem& problem, const SearchSettings& settings);
 
+// Loads the relaxation of `search` into an empty solver: maximize the sum of the columns, every
+// element 1.
+void LoadRelaxation(OsiClpSolverInterface& solver, const PackingProblem& search);
+
 // A copy of the root LP of its own for one search.
 std::unique_ptr<OsiClpSolverInterface> CopyOf(const OsiClpSolverInterface& solver);
 

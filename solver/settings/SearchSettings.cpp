@@ -1,5 +1,6 @@
 #include "SearchSettings.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace orvanta_solver {
@@ -8,7 +9,7 @@ namespace {
 
 using S = SearchSettings;
 
-std::vector<SettingRecord> MakeRecords() {
+std::vector<SettingRecord> TheRecords() {
     std::vector<SettingRecord> records{
         {"diveShare", "share of the fractional columns that diving raises per LP solve", 0, 1,
          &S::diveShare},
@@ -57,7 +58,7 @@ std::vector<SettingRecord> MakeRecords() {
 
 }  // namespace
 
-std::vector<SettingRecord> SettingRecords() { return MakeRecords(); }
+std::vector<SettingRecord> SettingRecords() { return TheRecords(); }
 
 double SettingValue(const SearchSettings& settings, const SettingRecord& record) {
     if (const auto* real = std::get_if<double S::*>(&record.where)) return settings.**real;
@@ -68,7 +69,7 @@ double SettingValue(const SearchSettings& settings, const SettingRecord& record)
 
 bool SetSetting(SearchSettings& settings, const std::string& name, double value,
                 std::string& problem) {
-    for (const SettingRecord& record : MakeRecords()) {
+    for (const SettingRecord& record : SettingRecords()) {
         if (name != record.name) continue;
         if (!(value >= record.least && value <= record.most)) {
             problem = name + " is out of its range (" + record.description + ")";
@@ -89,6 +90,18 @@ bool SetSetting(SearchSettings& settings, const std::string& name, double value,
     }
     problem = "no setting named " + name;
     return false;
+}
+
+bool SetSetting(SearchSettings& settings, const std::string& assignment, std::string& problem) {
+    const size_t equals = assignment.find('=');
+    double value = 0;
+    const char* end = assignment.data() + assignment.size();
+    if (equals == std::string::npos ||
+        std::from_chars(assignment.data() + equals + 1, end, value).ptr != end) {
+        problem = "a setting is NAME=VALUE";
+        return false;
+    }
+    return SetSetting(settings, assignment.substr(0, equals), value, problem);
 }
 
 }  // namespace orvanta_solver

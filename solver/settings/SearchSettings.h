@@ -82,6 +82,10 @@ std::vector<SettingRecord> SettingRecords();
 bool SetSetting(SearchSettings& settings, const std::string& name, double value,
                 std::string& problem);
 
+// The same from the text NAME=VALUE (VALUE in the C locale's form, read without the host's
+// locale), as a command line gives it.
+bool SetSetting(SearchSettings& settings, const std::string& assignment, std::string& problem);
+
 // The setting's value, for a record of SettingRecords().
 double SettingValue(const SearchSettings& settings, const SettingRecord& record);
 
