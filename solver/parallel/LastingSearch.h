@@ -1,7 +1,7 @@
 // A search that lasts across rounds: it runs on a thread of its own, and between rounds it waits
 // at a node count that the next round raises, so a search that one round's nodes do not end goes
 // on where it stopped instead of starting again. Where it stops depends on node counts alone, so
-// it repeats for the same model and options. Free of engine headers.
+// it repeats for the same model and options.
 #ifndef ORVANTA_SOLVER_LASTINGSEARCH_H
 #define ORVANTA_SOLVER_LASTINGSEARCH_H
 

@@ -1,5 +1,5 @@
 // Runs independent tasks on a few threads, the calling one among them, and hands back their
-// results in the tasks' order, whatever order they ended in. Free of engine headers.
+// results in the tasks' order, whatever order they ended in.
 #ifndef ORVANTA_SOLVER_SIDEBYSIDE_H
 #define ORVANTA_SOLVER_SIDEBYSIDE_H
 

@@ -1,5 +1,5 @@
-// The end of a solve in the solver layer's own terms. Kept free of engine headers; each engine
-// decides its status from its own objects' queries.
+// The end of a solve in the solver layer's own terms; each engine decides its status from its own
+// objects' queries.
 #ifndef ORVANTA_SOLVER_ENGINESTATUS_H
 #define ORVANTA_SOLVER_ENGINESTATUS_H
 

@@ -1,6 +1,6 @@
 // What the row prices of the LP relaxation (or any prices at all) prove about the integer packing
 // problem: a bound on every solution's objective, and the bounds that every solution of a given
-// objective obeys. Free of engine headers.
+// objective obeys.
 #ifndef ORVANTA_SOLVER_PRICEBOUNDS_H
 #define ORVANTA_SOLVER_PRICEBOUNDS_H
 

@@ -1,5 +1,4 @@
-// How the engine's values become the values of a solution vector. Free of engine headers so that
-// the rules can be tested on their own.
+// How the engine's values become the values of a solution vector.
 #ifndef ORVANTA_SOLVER_VALUERULES_H
 #define ORVANTA_SOLVER_VALUERULES_H
 
