@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LocalSearch.h"
+#include "PackingProblems.h"
 #include "orvanta/OVSolve.h"
 
 namespace {
@@ -19,22 +20,6 @@ using orvanta_solver::PackingProblem;
 using orvanta_solver::SolveWatch;
 
 const orvanta_solver::SearchSettings kSettings;
-
-// Column j holds a 1 in each row of columns[j].
-PackingProblem ByColumns(const std::vector<std::vector<int>>& columns,
-                         const std::vector<double>& rightParts, double bound) {
-    PackingProblem problem;
-    problem.rows = static_cast<int>(rightParts.size());
-    problem.columns = static_cast<int>(columns.size());
-    problem.rowUpper = rightParts;
-    problem.columnStarts.push_back(0);
-    for (const std::vector<int>& rows : columns) {
-        problem.rowIndices.insert(problem.rowIndices.end(), rows.begin(), rows.end());
-        problem.columnStarts.push_back(static_cast<int>(problem.rowIndices.size()));
-        problem.columnUpper.push_back(bound);
-    }
-    return problem;
-}
 
 // Every column in two to four random rows; right parts 1..3; bounds 1, 2 or the int range.
 PackingProblem RandomProblem(std::mt19937& random, int rows, int columns) {
