@@ -133,16 +133,16 @@ int Orvanta::CalcIntSolution(OVMathModel& model, OVIntSolution& solution,
 
 namespace orvanta_solver {
 
-int SolveFloat(OVMathModel& model, OVFloatSolution& solution, const OVSolveOptions& options,
-               OVSolveReport& report) {
+namespace {
+
+// Runs one solve with its watch: a failure is reported in one line on stderr and leaves the vector
+// as it was; the report and the callback's last call close every solve.
+template <typename Solve>
+int Guarded(const OVSolveOptions& options, OVSolveReport& report, Solve solve) {
     report = OVSolveReport();
     SolveWatch watch(options);
     try {
-        const PackingProblem problem = BuildPackingProblem(model);
-        RejectNegativeRightParts(problem, "continuous");
-        const EngineResult result = SolveContinuous(problem, watch);
-        FillSolution(solution, result.values, ContinuousValue);
-        Delivered(report, result.status, solution.m_dObjective, result.bound, 0);
+        solve(watch);
     } catch (const SolverError& error) {
         NothingDelivered(report, error.Status());
         ReportEngineFailure(error.what());
@@ -154,11 +154,22 @@ int SolveFloat(OVMathModel& model, OVFloatSolution& solution, const OVSolveOptio
     return 0;
 }
 
+}  // namespace
+
+int SolveFloat(OVMathModel& model, OVFloatSolution& solution, const OVSolveOptions& options,
+               OVSolveReport& report) {
+    return Guarded(options, report, [&](SolveWatch& watch) {
+        const PackingProblem problem = BuildPackingProblem(model);
+        RejectNegativeRightParts(problem, "continuous");
+        const EngineResult result = SolveContinuous(problem, watch);
+        FillSolution(solution, result.values, ContinuousValue);
+        Delivered(report, result.status, solution.m_dObjective, result.bound, 0);
+    });
+}
+
 int SolveInt(OVMathModel& model, OVIntSolution& solution, const OVSolveOptions& options,
              OVSolveReport& report, const SearchSettings& settings) {
-    report = OVSolveReport();
-    SolveWatch watch(options);
-    try {
+    return Guarded(options, report, [&](SolveWatch& watch) {
         const PackingProblem problem = BuildPackingProblem(model);
         if (problem.firstNegativeRow >= 0) {
             solution.m_nStatus = 2;
@@ -174,15 +185,7 @@ int SolveInt(OVMathModel& model, OVIntSolution& solution, const OVSolveOptions& 
                               result.status);
         FillSolution(solution, result.values, IntegerValue);
         Delivered(report, result.status, Objective(result.values), result.bound, result.nodes);
-    } catch (const SolverError& error) {
-        NothingDelivered(report, error.Status());
-        ReportEngineFailure(error.what());
-    } catch (...) {
-        NothingDelivered(report, SolveStatus::kFailed);
-        ReportUnknownFailure();
-    }
-    Close(report, watch);
-    return 0;
+    });
 }
 
 }  // namespace orvanta_solver

@@ -44,7 +44,8 @@ EngineResult SolveContinuous(const PackingProblem& problem, SolveWatch& watch) {
     result.values = problem.columnUpper;
     const std::vector<int> engineColumns = ColumnsInKeptRows(problem);
     std::vector<int> starts{0};
-    for (const int j : engineColumns) starts.push_back(problem.columnStarts[static_cast<size_t>(j) + 1]);
+    for (const int j : engineColumns)
+        starts.push_back(problem.columnStarts[static_cast<size_t>(j) + 1]);
     const int count = static_cast<int>(engineColumns.size());
     if (count == 0) {
         result.status = SolveStatus::kOptimal;
@@ -61,7 +62,8 @@ EngineResult SolveContinuous(const PackingProblem& problem, SolveWatch& watch) {
         ClpSimplex simplex;
         Silence(simplex, silent);
         // Every element is +1: a matrix without an element array, whose products are additions
-        // (bench/DECISIONS.md#clp-matrix). Column k's negative part starts where column k + 1 starts: empty.
+        // (bench/DECISIONS.md#clp-matrix). Column k's negative part starts where column k + 1
+        // starts: empty.
         const ClpPlusMinusOneMatrix matrix(problem.rows, count, true, problem.rowIndices.data(),
                                            starts.data(), starts.data() + 1);
         // Null lower bounds are 0, null row lower bounds -infinity.

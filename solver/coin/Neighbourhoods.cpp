@@ -26,7 +26,8 @@ constexpr double kAgree = 1e-6;
 std::vector<double> Room(const PackingProblem& problem, const std::vector<double>& x) {
     std::vector<double> room(problem.rowUpper);
     for (int j = 0; j < problem.columns; ++j)
-        for (const int r : RowsOf(problem, j)) room[static_cast<size_t>(r)] -= x[static_cast<size_t>(j)];
+        for (const int r : RowsOf(problem, j))
+            room[static_cast<size_t>(r)] -= x[static_cast<size_t>(j)];
     return room;
 }
 

@@ -18,7 +18,8 @@ public:
     const double* Values() const override { return lp_.getColSolution(); }
     // From the last basis: resolve(), not a new initial solve.
     void Resolve(const std::vector<double>& columnLower) override {
-        for (int j = 0; j < lp_.getNumCols(); ++j) lp_.setColLower(j, columnLower[static_cast<size_t>(j)]);
+        for (int j = 0; j < lp_.getNumCols(); ++j)
+            lp_.setColLower(j, columnLower[static_cast<size_t>(j)]);
         lp_.resolve();
     }
 

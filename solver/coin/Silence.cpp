@@ -36,7 +36,9 @@ void Silence(OsiSolverInterface& solver, SilentHandler& silent) {
     solver.setHintParam(OsiDoReducePrint, true, OsiHintTry);
 }
 
-void Silence(CglPreProcess& process, SilentHandler& silent) { process.passInMessageHandler(&silent); }
+void Silence(CglPreProcess& process, SilentHandler& silent) {
+    process.passInMessageHandler(&silent);
+}
 
 void Silence(CbcModel& model, SilentHandler& silent) {
     model.passInMessageHandler(&silent);

@@ -61,7 +61,8 @@ std::vector<double> FloorAndFill(const PackingProblem& problem, const double* x)
     return value;
 }
 
-std::vector<double> Dive(const PackingProblem& problem, DiveLp& lp, const SearchSettings& settings) {
+std::vector<double> Dive(const PackingProblem& problem, DiveLp& lp,
+                         const SearchSettings& settings) {
     const size_t columns = static_cast<size_t>(problem.columns);
     std::vector<double> lower(columns, 0.0);
     std::vector<std::pair<double, int>> fractional;

@@ -1,7 +1,8 @@
-// Whole solutions from LP values. What the packing structure gives the integer search for free: every coefficient is 1 and every
-// right part and bound a whole number, so the floor of an LP solution is a solution once the rows
-// it overfills are mended, columns can be raised into the room their rows have left, and the
-// objective of every solution is a whole number no greater than the LP optimum.
+// Whole solutions from LP values, from what the packing structure gives the integer search for
+// free: every coefficient is 1 and every right part and bound a whole number, so the floor of an
+// LP solution is a solution once the rows it overfills are mended, columns can be raised into the
+// room their rows have left, and the objective of every solution is a whole number no greater
+// than the LP optimum.
 #ifndef ORVANTA_SOLVER_ROUNDING_H
 #define ORVANTA_SOLVER_ROUNDING_H
 
