@@ -48,7 +48,7 @@ test-sanitize: deps
 
 bench: deps
 	$(call cmake-build,build-bench,-DCMAKE_BUILD_TYPE=Release -DORVANTA_BUILD_BENCH=ON)
-	@echo "Benchmarks are in build-bench/bench/ (how to run each: bench/RESULTS.md)"
+	@echo "Benchmarks are in build-bench/bench/ (how to run each, and the figures behind the code's choices: bench/DECISIONS.md)"
 
 # clang-tidy and cppcheck on the library's and the host program's sources.
 lint: deps

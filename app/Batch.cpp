@@ -24,6 +24,7 @@
 #endif
 
 #include "Job.h"
+#include "WholeFile.h"
 
 namespace orvanta_app {
 namespace {
@@ -151,20 +152,18 @@ struct Slot {
     bool done = false;
 };
 
-}  // namespace
+// The files that the whole run writes to: the CSV, and the folder of the solution files.
+struct Outputs {
+    std::unique_ptr<orvanta_files::GrowingFile> csv;
+};
 
-int RunBatch(const Options& options, const std::vector<Input>& inputs,
-             const std::atomic<int>& stop) {
-    const bool csvToStdout = options.csv == "-";
-    const bool many = inputs.size() > 1;
-    const bool terminal = IsTerminal(stderr);
-    Terminal err(terminal && many);
-    std::ofstream csvFile;
-    if (!options.csv.empty() && !csvToStdout) {
-        csvFile.open(options.csv, std::ios::binary);
-        if (!csvFile) {
-            err.Write(stderr, std::string(kProgram) + ": cannot write " + options.csv + "\n");
-            return kFailed;
+bool OpenOutputs(const Options& options, Terminal& err, Outputs& outputs) {
+    if (!options.csv.empty() && options.csv != "-") {
+        outputs.csv = std::make_unique<orvanta_files::GrowingFile>(options.csv);
+        if (!outputs.csv->IsOpen()) {
+            err.Write(stderr, std::string(kProgram) + ": cannot write " + options.csv + ": " +
+                                  outputs.csv->Error().message() + "\n");
+            return false;
         }
     }
     if (!options.solutions.empty()) {
@@ -173,12 +172,210 @@ int RunBatch(const Options& options, const std::vector<Input>& inputs,
         if (error) {
             err.Write(stderr, std::string(kProgram) + ": cannot create the folder \"" +
                                   options.solutions + "\": " + error.message() + "\n");
-            return kFailed;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The jobs' threads: each takes the next input not yet begun until none is left or the run is to
+// stop, and hands its result to the input's slot.
+class Workers {
+public:
+    Workers(const std::vector<Input>& inputs, const JobContext& context,
+            const std::atomic<int>& stop)
+        : inputs_(inputs), context_(context), stop_(stop),
+          slots_(std::max<std::size_t>(inputs.size(), 1)) {}
+    ~Workers() { Join(); }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    // Starts up to count threads; returns how many started (a thread the system refuses, under a
+    // memory or thread limit, leaves the work to those that did), and why the first one failed.
+    std::size_t Start(std::size_t count, std::string& why) {
+        for (std::size_t t = 0; t < std::min(count, slots_.size()); ++t) {
+            try {
+                threads_.emplace_back([this] { Work(); });
+            } catch (const std::system_error& error) {
+                why = error.what();
+                break;
+            }
+        }
+        return threads_.size();
+    }
+    void Join() {
+        for (std::thread& thread : threads_)
+            if (thread.joinable()) thread.join();
+    }
+    std::size_t Count() const { return slots_.size(); }
+
+    // Waits for input k in steps of a second (tick is told the time passing); false when the run
+    // stopped before input k began.
+    template <typename Tick>
+    bool WaitFor(std::size_t k, JobResult& result, Tick tick) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!slots_[k].done && !(stop_.load() != 0 && !slots_[k].begun)) {
+            lock.unlock();
+            tick();
+            lock.lock();
+            finished_.wait_for(lock, std::chrono::seconds(1));
+        }
+        if (!slots_[k].done) return false;
+        result = std::move(slots_[k].result);
+        return true;
+    }
+
+private:
+    void Work() {
+        for (;;) {
+            std::size_t k = 0;
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (next_ == slots_.size() || stop_.load() != 0) return;
+                k = next_++;
+                slots_[k].begun = true;
+            }
+            // The library's lines come between the job's own: they are kept in the job's order.
+            std::string libraryLines;
+            JobErrorRouter::Capture(&libraryLines);
+            JobResult result;
+            // Running out of memory for one input ends that input, not the program.
+            try {
+                result = RunJob(inputs_.empty() ? nullptr : &inputs_[k], context_, libraryLines);
+            } catch (const std::exception& exception) {
+                libraryLines += std::string(kProgram) + ": " + exception.what() + "\n";
+                result.exitCode = kFailed;
+            }
+            JobErrorRouter::Capture(nullptr);
+            result.err = std::move(libraryLines);
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                slots_[k].result = std::move(result);
+                slots_[k].done = true;
+            }
+            finished_.notify_all();
         }
     }
 
+    const std::vector<Input>& inputs_;
+    const JobContext& context_;
+    const std::atomic<int>& stop_;
+    std::vector<Slot> slots_;
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    std::size_t next_ = 0;
+    std::vector<std::thread> threads_;
+};
+
+// What a stop left unsolved, named: the inputs not solved at all, and the variants of the others.
+class Unsolved {
+public:
+    void Input(const std::string& name) { inputs_.push_back(name); }
+    void Variants(const std::string& name, const JobResult& result) {
+        for (const Variant variant : result.unsolved)
+            (variant == Variant::Continuous ? continuous_ : integer_).push_back(name);
+    }
+    bool Empty() const { return inputs_.empty() && continuous_.empty() && integer_.empty(); }
+    // "stopped: 4 of 8 inputs not solved (e.LP, ...); the integer variant of 4 not solved (a.LP,
+    // ...)".
+    std::string Line(std::size_t count) const {
+        std::string line = std::string(kProgram) + ": stopped: ";
+        std::string joint;
+        if (!inputs_.empty()) {
+            line += std::to_string(inputs_.size()) + " of " + std::to_string(count) +
+                    (count == 1 ? " input" : " inputs") + " not solved " + Names(inputs_);
+            joint = "; ";
+        }
+        if (!continuous_.empty()) {
+            line += joint + "the continuous variant of " + std::to_string(continuous_.size()) +
+                    " not solved " + Names(continuous_);
+            joint = "; ";
+        }
+        if (!integer_.empty())
+            line += joint + "the integer variant of " + std::to_string(integer_.size()) +
+                    " not solved " + Names(integer_);
+        return line + "\n";
+    }
+
+private:
+    static std::string Names(const std::vector<std::string>& names) {
+        std::string text = "(";
+        for (std::size_t k = 0; k < names.size(); ++k) text += (k == 0 ? "" : ", ") + names[k];
+        return text + ")";
+    }
+
+    std::vector<std::string> inputs_;
+    std::vector<std::string> continuous_;
+    std::vector<std::string> integer_;
+};
+
+// Prints the inputs' results in their order as they come in; returns the exit status.
+int PrintInOrder(const Options& options, const std::vector<Input>& inputs, Workers& workers,
+                 Outputs& outputs, Terminal& err, std::mutex& stdoutMutex,
+                 std::chrono::steady_clock::time_point start) {
+    const bool csvToStdout = options.csv == "-";
+    const std::size_t count = workers.Count();
+    int exitCode = kSuccess;
+    bool csvFailed = false;
+    Unsolved unsolved;
+    if (csvToStdout) {
+        const std::lock_guard<std::mutex> lock(stdoutMutex);
+        err.Write(stdout, kCsvHeader);
+    }
+    if (outputs.csv) csvFailed = !outputs.csv->Write(kCsvHeader);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::string name = inputs.empty() ? std::string("the test model") : inputs[k].path;
+        JobResult result;
+        const bool done = workers.WaitFor(k, result, [&] {
+            const double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            err.SetStatus(BatchStatus(k, count, elapsed));
+        });
+        if (!done || result.NothingRun()) {
+            unsolved.Input(name);
+            continue;
+        }
+        unsolved.Variants(name, result);
+        {
+            const std::lock_guard<std::mutex> stdoutLock(stdoutMutex);
+            if (!result.out.empty()) err.Write(stdout, result.out);
+            if (csvToStdout) err.Write(stdout, result.csv);
+        }
+        if (!result.err.empty()) err.Write(stderr, result.err);
+        // The input's lines in one write: a killed batch keeps every line that was written whole.
+        if (outputs.csv && !csvFailed && !result.csv.empty())
+            csvFailed = !outputs.csv->Write(result.csv);
+        exitCode = std::max(exitCode, result.exitCode);
+    }
+    err.EndStatus();
+    if (outputs.csv) csvFailed = static_cast<bool>(outputs.csv->Close()) || csvFailed;
+    if (csvFailed) {
+        err.Write(stderr, std::string(kProgram) + ": cannot write " + options.csv + ": " +
+                              outputs.csv->Error().message() + "\n");
+        exitCode = std::max(exitCode, kFailed);
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        err.Write(stderr, std::string(kProgram) + ": cannot write to standard output\n");
+        exitCode = std::max(exitCode, kFailed);
+    }
+    if (!unsolved.Empty()) {
+        err.Write(stderr, unsolved.Line(count));
+        exitCode = std::max(exitCode, kFailed);
+    }
+    return exitCode;
+}
+
+}  // namespace
+
+int RunBatch(const Options& options, const std::vector<Input>& inputs,
+             const std::atomic<int>& stop) {
+    const bool many = inputs.size() > 1;
+    const bool terminal = IsTerminal(stderr);
+    Terminal err(terminal && many);
+    Outputs outputs;
+    if (!OpenOutputs(options, err, outputs)) return kFailed;
+
     std::mutex stdoutMutex;
-    const auto start = std::chrono::steady_clock::now();
     JobContext context;
     context.options = &options;
     context.headers = many;
@@ -191,100 +388,16 @@ int RunBatch(const Options& options, const std::vector<Input>& inputs,
         if (options.progress || (autoProgress && seconds >= kQuietSeconds)) err.Write(stderr, line);
     };
 
-    const std::size_t count = std::max<std::size_t>(inputs.size(), 1);
-    std::vector<Slot> slots(count);
-    std::mutex slotsMutex;
-    std::condition_variable finished;
-    std::size_t next = 0;
-    const auto work = [&]() {
-        for (;;) {
-            std::size_t k = 0;
-            {
-                const std::lock_guard<std::mutex> lock(slotsMutex);
-                if (next == count || stop.load() != 0) return;
-                k = next++;
-                slots[k].begun = true;
-            }
-            // The library's lines come between the job's own: they are kept in the job's order.
-            std::string libraryLines;
-            JobErrorRouter::Capture(&libraryLines);
-            JobResult result;
-            // Running out of memory for one input ends that input, not the program.
-            try {
-                result = RunJob(inputs.empty() ? nullptr : &inputs[k], context, libraryLines);
-            } catch (const std::exception& exception) {
-                libraryLines += std::string(kProgram) + ": " + exception.what() + "\n";
-                result.exitCode = kFailed;
-            }
-            JobErrorRouter::Capture(nullptr);
-            result.err = std::move(libraryLines);
-            {
-                const std::lock_guard<std::mutex> lock(slotsMutex);
-                slots[k].result = std::move(result);
-                slots[k].done = true;
-            }
-            finished.notify_all();
-        }
-    };
-
-    int exitCode = kSuccess;
-    std::size_t left = 0;
-    {
-        const JobErrorRouter router;
-        std::vector<std::thread> threads;
-        const std::size_t workers =
-            std::min<std::size_t>(static_cast<std::size_t>(options.jobs), count);
-        for (std::size_t t = 0; t < workers; ++t) threads.emplace_back(work);
-
-        bool outputFailed = false;
-        if (csvToStdout) {
-            const std::lock_guard<std::mutex> lock(stdoutMutex);
-            err.Write(stdout, kCsvHeader);
-        }
-        if (csvFile) csvFile << kCsvHeader;
-        for (std::size_t k = 0; k < count; ++k) {
-            std::unique_lock<std::mutex> lock(slotsMutex);
-            // Waits in steps of a second, so that the batch's line shows the time passing.
-            while (!slots[k].done && !(stop.load() != 0 && !slots[k].begun)) {
-                const double elapsed =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                lock.unlock();
-                err.SetStatus(BatchStatus(k, count, elapsed));
-                lock.lock();
-                finished.wait_for(lock, std::chrono::seconds(1));
-            }
-            if (!slots[k].done) {
-                ++left;
-                continue;
-            }
-            const JobResult result = std::move(slots[k].result);
-            lock.unlock();
-            {
-                const std::lock_guard<std::mutex> stdoutLock(stdoutMutex);
-                if (!result.out.empty()) err.Write(stdout, result.out);
-                if (csvToStdout) err.Write(stdout, result.csv);
-            }
-            if (!result.err.empty()) err.Write(stderr, result.err);
-            if (csvFile) csvFile << result.csv << std::flush;
-            if (std::ferror(stdout) != 0 || (!options.csv.empty() && !csvToStdout && !csvFile))
-                outputFailed = true;
-            exitCode = std::max(exitCode, result.exitCode);
-        }
-        for (std::thread& thread : threads) thread.join();
-        err.EndStatus();
-        if (outputFailed || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-            err.Write(stderr, std::string(kProgram) + ": cannot write " +
-                                  (std::ferror(stdout) != 0 ? std::string("to standard output")
-                                                            : options.csv) +
-                                  "\n");
-            exitCode = std::max(exitCode, kFailed);
-        }
+    const auto start = std::chrono::steady_clock::now();
+    const JobErrorRouter router;
+    Workers workers(inputs, context, stop);
+    std::string why;
+    if (workers.Start(static_cast<std::size_t>(options.jobs), why) == 0) {
+        err.Write(stderr, std::string(kProgram) + ": cannot start a thread: " + why + "\n");
+        return kFailed;
     }
-    if (left > 0) {
-        err.Write(stderr, std::string(kProgram) + ": stopped: " + std::to_string(left) + " of " +
-                              std::to_string(count) + " inputs not solved\n");
-        exitCode = std::max(exitCode, kFailed);
-    }
+    const int exitCode = PrintInOrder(options, inputs, workers, outputs, err, stdoutMutex, start);
+    workers.Join();
     return exitCode;
 }
 

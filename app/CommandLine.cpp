@@ -51,9 +51,11 @@ const char kUsage[] =
     "  --                 end of the options\n"
     "\n"
     "SIGINT or SIGTERM during a solve stops it and prints its best solution; a second SIGINT\n"
-    "ends the program at once.\n"
-    "Exit status: 0 success, 1 a solve failed or an output could not be written, 2 bad usage or\n"
-    "a bad INPUT.\n";
+    "ends the program at once. What a stop leaves unsolved is named on stderr.\n"
+    "Output files are written whole or not at all; an output that is an input, or that would\n"
+    "replace a model, is refused.\n"
+    "Exit status: 0 success, 1 a solve failed, a stop left something unsolved or an output could\n"
+    "not be written, 2 bad usage or a bad INPUT.\n";
 
 namespace {
 

@@ -1,7 +1,9 @@
 #include "Inputs.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <system_error>
@@ -21,7 +23,83 @@ bool IsModelName(const std::string& name) {
     return EndsWith(name, ".LP") || EndsWith(name, ".lp") || EndsWith(name, ".mps");
 }
 
+bool IsMpsName(const std::string& name) {
+    return EndsWith(name, ".mps") || EndsWith(name, ".mps.gz");
+}
+
+// A regular file whose first line is the title of the library's LP text form.
+bool HoldsLpText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line == "# LP Problem";
+}
+
+// What a path names, links and "." or ".." resolved, so that two spellings of one file compare
+// equal whether it exists or not.
+std::string FileKey(const std::string& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error).lexically_normal();
+    const fs::path canonical = fs::weakly_canonical(absolute, error);
+    return error ? absolute.string() : canonical.string();
+}
+
+struct Output {
+    std::string option;
+    std::string path;
+};
+
 }  // namespace
+
+bool CheckOutputs(const Options& options, const std::vector<Input>& inputs, std::string& problem) {
+    std::map<std::string, const std::string*> inputKeys;
+    for (const Input& input : inputs) inputKeys.emplace(FileKey(input.path), &input.path);
+    std::vector<Output> outputs;
+    if (!options.csv.empty() && options.csv != "-") outputs.push_back({"--csv", options.csv});
+    if (!options.exportMps.empty()) outputs.push_back({"--export-mps", options.exportMps});
+    if (!options.exportLp.empty()) outputs.push_back({"--export-lp", options.exportLp});
+    if (options.write) {
+        char name[32];
+        std::snprintf(name, sizeof name, "WSN_%02d_%03d.LP", options.series, options.experiment);
+        outputs.push_back({"--write", (fs::path("output") / name).string()});
+    }
+    if (!options.solutions.empty())
+        for (const Input& input : inputs)
+            for (const char* variant : {".float.sol", ".int.sol"})
+                outputs.push_back(
+                    {"--solutions", (fs::path(options.solutions) / (input.name + variant)).string()});
+    std::map<std::string, const Output*> outputKeys;
+    for (const Output& output : outputs) {
+        const std::string key = FileKey(output.path);
+        if (const auto input = inputKeys.find(key); input != inputKeys.end()) {
+            problem = output.option + " would overwrite the input '" + *input->second + "'";
+            return false;
+        }
+        const auto [other, fresh] = outputKeys.emplace(key, &output);
+        if (!fresh) {
+            problem = other->second->option + " and " + output.option + " name the same file '" +
+                      output.path + "'";
+            return false;
+        }
+        std::error_code error;
+        if (!fs::is_regular_file(output.path, error)) continue;
+        // Another run's export of the same format may be replaced; a model of another kind not.
+        const bool lpText = HoldsLpText(output.path);
+        const bool holdsModel =
+            output.option == "--csv"          ? lpText || IsModelName(output.path) ||
+                                                    IsMpsName(output.path)
+            : output.option == "--export-mps" ? lpText || EndsWith(output.path, ".LP") ||
+                                                    EndsWith(output.path, ".lp")
+            : output.option == "--export-lp"  ? lpText || IsMpsName(output.path)
+                                              : false;
+        if (holdsModel) {
+            problem = output.option + " would overwrite '" + output.path + "', which holds a model";
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string SolutionName(const std::string& path) {
     std::string name = fs::path(path).filename().string();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
+
 namespace orvanta_app {
 
 struct Input {
@@ -18,6 +20,12 @@ struct Input {
 // set), problem says what is wrong.
 bool ListInputs(const std::vector<std::string>& arguments, bool solutionNames,
                 std::vector<Input>& inputs, std::string& problem);
+
+// Refuses, before anything is read or written, an output that would destroy a model: an output file
+// (CSV, export, solution file, the LP text file of --write) that is one of the inputs, a CSV that
+// would replace a file holding a model, an export that would replace a model of another format, and
+// two outputs of one name.
+bool CheckOutputs(const Options& options, const std::vector<Input>& inputs, std::string& problem);
 
 // The name of the solution files of path: "a/WSN_05_007.LP" gives "WSN_05_007".
 std::string SolutionName(const std::string& path);

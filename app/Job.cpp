@@ -11,6 +11,7 @@
 
 #include "NumberText.h"
 #include "StandardFormats.h"
+#include "WholeFile.h"
 #include "orvanta/OVLpText.h"
 #include "orvanta/Orvanta.h"
 
@@ -68,35 +69,17 @@ std::string LpTextFileName(int series, int experiment) {
 
 // The library writes into the folder "output" but does not create it; the program does.
 bool WriteModel(OVMathModel& model, int series, int experiment, std::string& message) {
-    const fs::path folder = "output";
     std::error_code error;
-    fs::create_directories(folder, error);
+    fs::create_directories("output", error);
     if (error) {
         message += std::string(kProgram) +
                    ": cannot create the folder \"output\": " + error.message() + "\n";
         return false;
     }
-    const fs::path file = folder / LpTextFileName(series, experiment);
-    // The writer is silent when it cannot open the file and keeps an older file when it cannot
-    // finish one: a file that is not there afterwards was not written. So an older file of that
-    // name is set aside first, and put back unless a new one took its place.
-    fs::path older = file;
-    older += ".older";
-    fs::rename(file, older, error);
-    const bool setAside = !error;
-    model.WriteOutput(series, experiment);
-    const bool written = fs::is_regular_file(file, error);
-    if (setAside) {
-        if (written)
-            fs::remove(older, error);
-        else
-            fs::rename(older, file, error);
-    }
-    if (!written) {
-        message += std::string(kProgram) + ": could not write " + file.string() + "\n";
-        return false;
-    }
-    return true;
+    OVLpTextResult result;
+    if (OVWriteLpText(model, series, experiment, nullptr, result) == 1) return true;
+    message += std::string(kProgram) + ": " + result.m_sMessage + "\n";
+    return false;
 }
 
 bool Export(OVMathModel& model, const Options& options, const JobContext& context,
@@ -128,10 +111,14 @@ struct ProgressWatch {
     const JobContext* context;
     std::string label;
     bool integer;
+    // The most nodes told so far: searches that run side by side each tell their own count, and
+    // the line shows the largest, so that it never goes back.
+    long long nodes = 0;
 };
 
 int OnProgress(const OVSolveProgress* progress, void* hostData) {
-    const ProgressWatch& watch = *static_cast<const ProgressWatch*>(hostData);
+    ProgressWatch& watch = *static_cast<ProgressWatch*>(hostData);
+    watch.nodes = std::max(watch.nodes, progress->m_nNodes);
     if (watch.context->progress) {
         std::string line = watch.label + orvanta_formats::FixedText(progress->m_dSeconds, 1) + " s";
         line += progress->m_nHasSolution != 0 ? ", best " + ShortestText(progress->m_dObjective)
@@ -143,7 +130,7 @@ int OnProgress(const OVSolveProgress* progress, void* hostData) {
                                std::max(1.0, std::fabs(progress->m_dObjective));
             line += ", gap " + orvanta_formats::FixedText(100.0 * gap, 2) + "%";
         }
-        if (watch.integer) line += ", " + std::to_string(progress->m_nNodes) + " nodes";
+        if (watch.integer) line += ", " + std::to_string(watch.nodes) + " nodes";
         watch.context->progress(line + "\n", progress->m_dSeconds);
     }
     return watch.context->stop->load() != 0 ? 1 : 0;
@@ -191,11 +178,12 @@ bool WriteSolutionFile(const Options& options, const std::string& name, const ch
             text += std::to_string(solution.m_pValues[j]);
         text += '\n';
     }
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.close();
-    if (out) return true;
-    message += std::string(kProgram) + ": cannot write " + path.string() + "\n";
+    orvanta_files::WholeFile file(path.string());
+    file.Write(text);
+    const std::error_code error = file.Commit();
+    if (!error) return true;
+    message += std::string(kProgram) + ": cannot write " + path.string() + ": " + error.message() +
+               "\n";
     return false;
 }
 
@@ -260,6 +248,119 @@ std::string CsvField(const std::string& text) {
     return quoted + "\"";
 }
 
+namespace {
+
+// The solution vector of each variant and what only one of them prints.
+template <typename Solution>
+struct VariantTraits;
+
+template <>
+struct VariantTraits<OVFloatSolution> {
+    static constexpr Variant kVariant = Variant::Continuous;
+    static constexpr const char* kWord = "float";
+    static constexpr const char* kLabel = "continuous: ";
+    static bool Proven(const OVFloatSolution&) { return true; }
+    static double Objective(const OVFloatSolution& solution) { return solution.m_dObjective; }
+    static std::string Extra(OVFloatSolution& solution, const OVSolveReport&,
+                             const Options& options) {
+        if (!options.round) return {};
+        OVIntSolution rounded;
+        rounded.CreateByRoundFloatSolution(solution);
+        return SolutionText(rounded);
+    }
+    static void Solve(Orvanta& solver, OVMathModel& model, OVFloatSolution& solution,
+                      const OVSolveOptions& options, OVSolveReport& report) {
+        solver.CalcFloatSolution(model, solution, options, report);
+    }
+};
+
+template <>
+struct VariantTraits<OVIntSolution> {
+    static constexpr Variant kVariant = Variant::Integer;
+    static constexpr const char* kWord = "int";
+    static constexpr const char* kLabel = "integer: ";
+    static bool Proven(const OVIntSolution& solution) { return solution.m_nStatus == 1; }
+    static double Objective(const OVIntSolution& solution) { return solution.m_nObjective; }
+    static std::string Extra(OVIntSolution& solution, const OVSolveReport& report,
+                             const Options&) {
+        return StatusLine(solution, report);
+    }
+    static void Solve(Orvanta& solver, OVMathModel& model, OVIntSolution& solution,
+                      const OVSolveOptions& options, OVSolveReport& report) {
+        solver.CalcIntSolution(model, solution, options, report);
+    }
+};
+
+// What every variant of one input shares.
+struct InputRun {
+    const JobContext& context;
+    OVMathModel& model;
+    const std::string& file;
+    const std::string& name;
+    const std::string& sizes;
+    bool console;
+    std::string label;
+    Orvanta solver;
+};
+
+// Solves one variant into result: its solution text, its CSV line and solution file, or, when a
+// stop leaves it without a solution, its place among the unsolved ones.
+template <typename Solution>
+void RunVariant(InputRun& run, JobResult& result, std::string& err) {
+    using Traits = VariantTraits<Solution>;
+    const Options& options = *run.context.options;
+    ++result.variantsAsked;
+    OVSolveReport report;
+    if (run.context.stop->load() != 0) {
+        result.unsolved.push_back(Traits::kVariant);
+        if (Traits::kVariant == Variant::Integer && run.console)
+            result.out += UnsolvedStatusLine(report);
+        return;
+    }
+    ProgressWatch watch{&run.context, run.label + Traits::kLabel, Traits::kVariant == Variant::Integer};
+    OVSolveOptions solve;
+    solve.m_dTimeLimit = options.timeLimit;
+    solve.m_dRelativeGap = options.gap;
+    solve.m_nThreads = options.threads;
+    solve.m_pProgress = OnProgress;
+    solve.m_pHostData = &watch;
+    Solution solution;
+    const auto start = std::chrono::steady_clock::now();
+    Traits::Solve(run.solver, run.model, solution, solve, report);
+    // The solving members return 0 whatever happens; a failed solve leaves the vector as it was,
+    // here empty, while a solve that worked gives it one value per column (at least one).
+    const bool solved = solution.m_nNbOfValues == run.model.GetNbOfColumns();
+    const Ending ending =
+        EndingOf(report, solved, Traits::Objective(solution), Traits::Proven(solution), Since(start));
+    // The report's objective is exact where the vector's int sum saturates.
+    const double objective =
+        report.m_nHasSolution != 0 ? report.m_dObjective : Traits::Objective(solution);
+    result.csv += CsvLine(run.file, Traits::kWord, run.sizes,
+                          solved ? ShortestText(objective) : std::string(), ending);
+    if (!solved) {
+        result.exitCode = std::max(result.exitCode, kFailed);
+        const bool stopped = ending.outcome == OVSolveStopped || ending.outcome == OVSolveTimeLimit;
+        if (!stopped) return;
+        result.unsolved.push_back(Traits::kVariant);
+        if (Traits::kVariant == Variant::Integer && run.console)
+            result.out += UnsolvedStatusLine(report);
+        return;
+    }
+    if (run.console) result.out += SolutionText(solution) + Traits::Extra(solution, report, options);
+    if (!WriteSolutionFile(options, run.name, Traits::kWord, solution, err))
+        result.exitCode = std::max(result.exitCode, kFailed);
+}
+
+}  // namespace
+
+std::string UnsolvedStatusLine(const OVSolveReport& report) {
+    switch (report.m_eOutcome) {
+        case OVSolveTimeLimit: return "Integer status: 0 (stopped: time limit, no solution)\n";
+        case OVSolveStopped: return "Integer status: 0 (interrupted, no solution)\n";
+        default: return "Integer status: 0 (not run: interrupted)\n";
+    }
+}
+
 JobResult RunJob(const Input* input, const JobContext& context, std::string& err) {
     const Options& options = *context.options;
     JobResult result;
@@ -279,69 +380,22 @@ JobResult RunJob(const Input* input, const JobContext& context, std::string& err
         result.exitCode = kFailed;
         return result;
     }
-    const bool console = options.csv != "-";
-    if (context.headers && console) result.out += "== " + file + "\n";
     const std::string name = input == nullptr
                                  ? LpTextFileName(options.series, options.experiment).substr(0, 10)
                                  : input->name;
-    const int columns = model.GetNbOfColumns();
-    const std::string sizes = std::to_string(model.GetNbOfRows()) + "," + std::to_string(columns) +
-                              "," + std::to_string(CountOnes(model));
-
-    const auto solveOptions = [&options](ProgressWatch& watch) {
-        OVSolveOptions solve;
-        solve.m_dTimeLimit = options.timeLimit;
-        solve.m_dRelativeGap = options.gap;
-        solve.m_nThreads = options.threads;
-        solve.m_pProgress = OnProgress;
-        solve.m_pHostData = &watch;
-        return solve;
-    };
-    const std::string label = context.headers ? file + ": " : std::string();
-    Orvanta solver;
-    // The solving members return 0 whatever happens; a failed solve leaves the vector as it was,
-    // here empty, while a solve that worked gives it one value per column (at least one).
-    if (options.continuous && context.stop->load() == 0) {
-        ProgressWatch watch{&context, label + "continuous: ", false};
-        OVFloatSolution continuous;
-        OVSolveReport report;
-        const auto start = std::chrono::steady_clock::now();
-        solver.CalcFloatSolution(model, continuous, solveOptions(watch), report);
-        const bool solved = continuous.m_nNbOfValues == columns;
-        const Ending ending = EndingOf(report, solved, continuous.m_dObjective, true, Since(start));
-        result.csv += CsvLine(file, "float", sizes,
-                              solved ? ShortestText(continuous.m_dObjective) : "", ending);
-        if (solved) {
-            if (console) result.out += SolutionText(continuous);
-            if (options.round) {
-                OVIntSolution rounded;
-                rounded.CreateByRoundFloatSolution(continuous);
-                if (console) result.out += SolutionText(rounded);
-            }
-            if (!WriteSolutionFile(options, name, "float", continuous, err))
-                result.exitCode = kFailed;
-        } else {
-            result.exitCode = kFailed;
-        }
+    const std::string sizes = std::to_string(model.GetNbOfRows()) + "," +
+                              std::to_string(model.GetNbOfColumns()) + "," +
+                              std::to_string(CountOnes(model));
+    InputRun run{context, model, file, name, sizes, options.csv != "-",
+                 context.headers ? file + ": " : std::string(), Orvanta()};
+    if (options.continuous) RunVariant<OVFloatSolution>(run, result, err);
+    if (options.integer) RunVariant<OVIntSolution>(run, result, err);
+    if (result.NothingRun()) {
+        // Nothing to print: the batch counts the input among those not solved.
+        result.out.clear();
+        return result;
     }
-    if (options.integer && context.stop->load() == 0) {
-        ProgressWatch watch{&context, label + "integer: ", true};
-        OVIntSolution integer;
-        OVSolveReport report;
-        const auto start = std::chrono::steady_clock::now();
-        solver.CalcIntSolution(model, integer, solveOptions(watch), report);
-        const bool solved = integer.m_nNbOfValues == columns;
-        const Ending ending =
-            EndingOf(report, solved, integer.m_nObjective, integer.m_nStatus == 1, Since(start));
-        result.csv +=
-            CsvLine(file, "int", sizes, solved ? std::to_string(integer.m_nObjective) : "", ending);
-        if (solved) {
-            if (console) result.out += SolutionText(integer) + StatusLine(integer, report);
-            if (!WriteSolutionFile(options, name, "int", integer, err)) result.exitCode = kFailed;
-        } else {
-            result.exitCode = kFailed;
-        }
-    }
+    if (context.headers && run.console) result.out.insert(0, "== " + file + "\n");
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "CommandLine.h"
 #include "Inputs.h"
@@ -34,11 +35,22 @@ struct JobContext {
     std::function<void(const std::string& line, double seconds)> progress;
 };
 
+// A variant of an input, and whether a stop (a signal, or a time limit that came before any
+// solution) left it without a solution.
+enum class Variant { Continuous, Integer };
+
 struct JobResult {
     std::string out;  // standard output
     std::string err;  // standard error (filled by the caller: see RunJob)
     std::string csv;  // CSV lines
     int exitCode = kSuccess;
+    // The variants asked for and those of them that a stop left unsolved, in solving order.
+    int variantsAsked = 0;
+    std::vector<Variant> unsolved;
+    // A stop came before anything was solved: the input is left out like one not begun.
+    bool NothingRun() const {
+        return variantsAsked > 0 && unsolved.size() == static_cast<std::size_t>(variantsAsked);
+    }
 };
 
 // input null: the test model. The job's messages for standard error are appended to err, the
@@ -50,6 +62,10 @@ std::string SolutionText(const OVFloatSolution& solution);
 std::string SolutionText(const OVIntSolution& solution);
 // "Integer status: 1 (proven optimal)", "Integer status: 2 (stopped: time limit, gap 0.83%)", ...
 std::string StatusLine(const OVIntSolution& solution, const OVSolveReport& report);
+// The line of an integer variant that a stop left without a solution: "Integer status: 0 (not
+// run: interrupted)" when it did not start, "Integer status: 0 (stopped: time limit, no
+// solution)" when it stopped before its first solution.
+std::string UnsolvedStatusLine(const OVSolveReport& report);
 // The CSV's status word of an outcome: optimal, gap, time_limit, interrupted, infeasible,
 // unbounded or failed.
 const char* StatusWord(OVSolveOutcome outcome);

@@ -51,7 +51,8 @@ int Run(int argc, char** argv) {
     if (!orvanta_app::ParseArguments(argc, argv, options, problem) ||
         (!options.help && !options.version &&
          (!orvanta_app::ListInputs(options.inputs, !options.solutions.empty(), inputs, problem) ||
-          !orvanta_app::CheckInputCount(options, inputs.size(), problem)))) {
+          !orvanta_app::CheckInputCount(options, inputs.size(), problem) ||
+          !orvanta_app::CheckOutputs(options, inputs, problem)))) {
         Print(stderr, std::string(kProgram) + ": " + problem + " (see " + kProgram + " --help)\n");
         return orvanta_app::kBadUsage;
     }
@@ -65,6 +66,11 @@ int Run(int argc, char** argv) {
     }
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
+#ifdef SIGXFSZ
+    // A file outgrowing the size limit is then a write error, reported like a full disk, instead
+    // of a signal that ends the program in the middle of a file.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     return orvanta_app::RunBatch(options, inputs, g_stopSignal);
 }
 

@@ -12,6 +12,7 @@
 #define ORVANTA_BENCH_INSTANCES_H
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -28,10 +29,10 @@ namespace bench {
 // BigCrush; more than enough for instance generation, and trivially portable.
 class Random {
 public:
-    explicit Random(std::uint64_t seed) : m_state(seed) {}
+    explicit Random(std::uint64_t seed) : state_(seed) {}
 
     std::uint64_t Next() {
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
         return z ^ (z >> 31);
@@ -52,7 +53,7 @@ public:
     int Index(int count) { return Uniform(0, count - 1); }
 
 private:
-    std::uint64_t m_state;
+    std::uint64_t state_;
 };
 
 namespace detail {
@@ -277,6 +278,45 @@ inline std::vector<Instance> IntegerInstances() {
     return {detail::TestModel(),           detail::Sensor(500, 7001), detail::Sensor(1000, 7002),
             detail::Sensor(2000, 7004),    detail::Dense(1000, 8001), detail::Dense(2000, 8002),
             detail::SetPacking(1000, 9002)};
+}
+
+// Fills the model by name: test-model, allones:R (5000 x 5000 ones, every right part R), or
+// FAMILY-SIZE@SEED of a generator above (sensor, dense, setpack). False for any other name.
+inline bool FillNamed(const std::string& name, OVMathModel& model) {
+    const auto whole = [](const std::string& text, std::uint64_t& value) {
+        const char* end = text.data() + text.size();
+        const auto [at, error] = std::from_chars(text.data(), end, value);
+        return error == std::errc() && at == end;
+    };
+    std::uint64_t number = 0;
+    if (name.compare(0, 8, "allones:") == 0) {
+        if (!whole(name.substr(8), number) || number < 1 || number > 2147483647) return false;
+        model.SetNbOfRows(5000);
+        model.SetNbOfColumns(5000);
+        for (int i = 0; i < 5000; ++i) {
+            model.SetRightPartValue(i, static_cast<int>(number));
+            for (int j = 0; j < 5000; ++j) model.SetMatrixValue(i, j, 1);
+        }
+        return true;
+    }
+    if (name == "test-model") {
+        model.SetTestData();
+        return true;
+    }
+    const size_t dash = name.find('-');
+    const size_t at = name.find('@');
+    std::uint64_t seed = 0;
+    if (dash == std::string::npos || at == std::string::npos || at < dash ||
+        !whole(name.substr(dash + 1, at - dash - 1), number) || number < 1 || number > 5000 ||
+        !whole(name.substr(at + 1), seed))
+        return false;
+    const std::string family = name.substr(0, dash);
+    const int size = static_cast<int>(number);
+    if (family == "sensor") MakeSensorNetwork(model, size, size, seed);
+    else if (family == "dense") MakeDense(model, size, size, 0.5, 1, 100, seed);
+    else if (family == "setpack") MakeSetPacking(model, size, size, 5, 1, 3, seed);
+    else return false;
+    return true;
 }
 
 // The instance of either list with this name; throws std::invalid_argument for an unknown name.

@@ -8,7 +8,7 @@
 // alternately, round after round, until S seconds (default 3) have passed, so that they share the
 // state of the disk and of the machine. The table gives the least time of each in ms, the ratio
 // writer / fwrite and the ratio +rename / fwrite. The files go to a fresh folder below FOLDER
-// (default: the temporary folder), which is removed at the end. Figures: bench/RESULTS.md.
+// (default: the temporary folder), which is removed at the end. Figures: bench/DECISIONS.md#lp-writer.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -1,6 +1,7 @@
-// The integer facade as a host uses it: time, objective and status of CalcIntSolution per instance,
-// and the scaling of K host threads each solving its own copy of one model against the same K
-// solves one after the other.
+// The integer facade as a host uses it, with the integer search's settings open to the command
+// line: time, objective and status of the integer solve per instance, bounded solves, the values
+// of both variants for comparing two builds, and the scaling of K host threads each solving its
+// own copy of one model against the same K solves one after the other.
 //
 //   bench_facade speed [--runs N] NAME...      NAME: test-model or FAMILY-SIZE@SEED
 //   bench_facade scaling [--threads K] NAME... (sensor, dense, setpack)
@@ -8,24 +9,27 @@
 //   bench_facade bounded SECONDS [--threads K] [--mark M] NAME...
 //                                              each better objective or bound the progress is told,
 //                                              the standing at M seconds, then the end
-//   bench_facade mps NAME FILE                 the integer model as MPS, for other solvers
+//   bench_facade values [--threads K] NAME...  both variants' objective, status and a hash of the
+//                                              values, to compare two builds' answers
+//   bench_facade settings                      the settings, their defaults and ranges
 //
-// The program links the library by its soname, so one binary measures two builds side by side:
-// LD_LIBRARY_PATH=OLD/build bench_facade ... against LD_LIBRARY_PATH=NEW/build bench_facade ...
-// (bench/RESULTS.md has the commands and figures).
+// Every mode takes --set NAME=VALUE (any number of them): the integer search runs with that
+// setting instead of its default, so a variant measured and not adopted runs again without a
+// build of its own (bench/DECISIONS.md has the commands and figures). The program links the
+// solver's components, not the shared library: to compare two trees, build each tree's bench.
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <mutex>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Facade.h"
 #include "Instances.h"
-#if defined(ORVANTA_BENCH_FORMATS)
-#include "StandardFormats.h"
-#endif
+#include "SearchSettings.h"
 #include "orvanta/Orvanta.h"
 
 namespace {
@@ -35,34 +39,12 @@ double Now() {
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
-// test-model, or FAMILY-SIZE@SEED for the bench's generators.
-bool Fill(const std::string& name, OVMathModel& model) {
-    if (name.compare(0, 8, "allones:") == 0) {
-        const int rightPart = std::atoi(name.c_str() + 8);
-        model.SetNbOfRows(5000);
-        model.SetNbOfColumns(5000);
-        for (int i = 0; i < 5000; ++i) {
-            model.SetRightPartValue(i, rightPart);
-            for (int j = 0; j < 5000; ++j) model.SetMatrixValue(i, j, 1);
-        }
-        return rightPart >= 1;
-    }
-    if (name == "test-model") {
-        model.SetTestData();
-        return true;
-    }
-    const size_t dash = name.find('-');
-    const size_t at = name.find('@');
-    if (dash == std::string::npos || at == std::string::npos || at < dash) return false;
-    const std::string family = name.substr(0, dash);
-    const int size = std::atoi(name.substr(dash + 1, at - dash - 1).c_str());
-    const auto seed = static_cast<std::uint64_t>(std::strtoull(name.c_str() + at + 1, nullptr, 10));
-    if (size < 1 || size > 5000) return false;
-    if (family == "sensor") bench::MakeSensorNetwork(model, size, size, seed);
-    else if (family == "dense") bench::MakeDense(model, size, size, 0.5, 1, 100, seed);
-    else if (family == "setpack") bench::MakeSetPacking(model, size, size, 5, 1, 3, seed);
-    else return false;
-    return true;
+using orvanta_solver::SearchSettings;
+
+double Number(const std::string& text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : -1;
 }
 
 struct Run {
@@ -72,11 +54,11 @@ struct Run {
     std::vector<int> values;
 };
 
-Run Solve(OVMathModel& model) {
-    Orvanta solver;
+Run Solve(OVMathModel& model, const SearchSettings& settings) {
     OVIntSolution solution;
+    OVSolveReport report;
     const double start = Now();
-    solver.CalcIntSolution(model, solution);
+    orvanta_solver::SolveInt(model, solution, OVSolveOptions(), report, settings);
     Run run;
     run.seconds = Now() - start;
     run.objective = solution.m_nObjective;
@@ -85,16 +67,16 @@ Run Solve(OVMathModel& model) {
     return run;
 }
 
-int Speed(const std::vector<std::string>& names, int runs) {
+int Speed(const std::vector<std::string>& names, int runs, const SearchSettings& settings) {
     for (const std::string& name : names) {
         OVMathModel model;
-        if (!Fill(name, model)) {
+        if (!bench::FillNamed(name, model)) {
             std::fprintf(stderr, "unknown instance %s\n", name.c_str());
             return 2;
         }
         std::printf("%-22s", name.c_str());
         for (int r = 0; r < runs; ++r) {
-            const Run run = Solve(model);
+            const Run run = Solve(model, settings);
             std::printf(" %8.3fs obj %d st %d", run.seconds, run.objective, run.status);
         }
         std::printf("\n");
@@ -126,10 +108,11 @@ int Improvement(const OVSolveProgress* progress, void* data) {
     return 0;
 }
 
-int Bounded(const std::vector<std::string>& names, double seconds, int threads, double mark) {
+int Bounded(const std::vector<std::string>& names, double seconds, int threads, double mark,
+            const SearchSettings& settings) {
     for (const std::string& name : names) {
         OVMathModel model;
-        if (!Fill(name, model)) return 2;
+        if (!bench::FillNamed(name, model)) return 2;
         Told told;
         told.mark = mark;
         OVSolveOptions options;
@@ -138,11 +121,10 @@ int Bounded(const std::vector<std::string>& names, double seconds, int threads, 
         options.m_pProgress = Improvement;
         options.m_pHostData = &told;
         options.m_nProgressInterval = 50;
-        Orvanta solver;
         OVIntSolution solution;
         OVSolveReport report;
         std::printf("%s, limit %.0f s:\n", name.c_str(), seconds);
-        solver.CalcIntSolution(model, solution, options, report);
+        orvanta_solver::SolveInt(model, solution, options, report, settings);
         std::printf("  objective %.0f bound %.0f gap %.2f%% outcome %d %.1fs nodes %lld\n",
                     report.m_dObjective, report.m_dBound, 100 * report.m_dGap,
                     static_cast<int>(report.m_eOutcome), report.m_dSeconds, report.m_nNodes);
@@ -151,19 +133,60 @@ int Bounded(const std::vector<std::string>& names, double seconds, int threads, 
     return 0;
 }
 
-int Scaling(const std::vector<std::string>& names, int threads) {
+// FNV-1a over the bytes of the values: two builds' vectors are the same when the hashes are.
+template <class T>
+std::uint64_t Hash(const T* values, int count) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (int i = 0; i < count; ++i) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &values[i], sizeof(T));
+        for (unsigned char byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
+    }
+    return hash;
+}
+
+int Values(const std::vector<std::string>& names, int threads, const SearchSettings& settings) {
+    for (const std::string& name : names) {
+        OVMathModel model;
+        if (!bench::FillNamed(name, model)) return 2;
+        Orvanta solver;
+        OVFloatSolution continuous;
+        double start = Now();
+        solver.CalcFloatSolution(model, continuous);
+        const double floatSeconds = Now() - start;
+        OVIntSolution integer;
+        OVSolveOptions options;
+        options.m_nThreads = threads;
+        OVSolveReport report;
+        start = Now();
+        orvanta_solver::SolveInt(model, integer, options, report, settings);
+        const double intSeconds = Now() - start;
+        std::printf("%-22s float %.17g hash %016llx | int %d status %d outcome %d hash %016llx "
+                    "nodes %lld | %.3fs %.3fs\n",
+                    name.c_str(), continuous.m_dObjective,
+                    static_cast<unsigned long long>(
+                        Hash(continuous.m_pValues, continuous.m_nNbOfValues)),
+                    integer.m_nObjective, integer.m_nStatus, static_cast<int>(report.m_eOutcome),
+                    static_cast<unsigned long long>(Hash(integer.m_pValues, integer.m_nNbOfValues)),
+                    report.m_nNodes, floatSeconds, intSeconds);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int Scaling(const std::vector<std::string>& names, int threads, const SearchSettings& settings) {
     for (const std::string& name : names) {
         std::vector<OVMathModel> models(static_cast<size_t>(threads));
         for (OVMathModel& model : models)
-            if (!Fill(name, model)) return 2;
+            if (!bench::FillNamed(name, model)) return 2;
         std::vector<Run> sequential(models.size()), concurrent(models.size());
         double start = Now();
-        for (size_t k = 0; k < models.size(); ++k) sequential[k] = Solve(models[k]);
+        for (size_t k = 0; k < models.size(); ++k) sequential[k] = Solve(models[k], settings);
         const double oneAfterOther = Now() - start;
         start = Now();
         std::vector<std::thread> pool;
         for (size_t k = 0; k < models.size(); ++k)
-            pool.emplace_back([&, k] { concurrent[k] = Solve(models[k]); });
+            pool.emplace_back([&, k] { concurrent[k] = Solve(models[k], settings); });
         for (std::thread& t : pool) t.join();
         const double atOnce = Now() - start;
         bool same = true;
@@ -180,28 +203,20 @@ int Scaling(const std::vector<std::string>& names, int threads) {
     return 0;
 }
 
-}  // namespace
-
-// The integer model as MPS, through the program's standard formats.
-int WriteMps(const std::string& name, const std::string& file) {
-#if defined(ORVANTA_BENCH_FORMATS)
-    OVMathModel model;
-    if (!Fill(name, model)) return 2;
-    std::mutex stdoutMutex;
-    std::string problem;
-    if (orvanta_formats::WriteMps(model, file, true, stdoutMutex, problem)) return 0;
-    std::fprintf(stderr, "%s: %s\n", file.c_str(), problem.c_str());
-    return 1;
-#else
-    std::fprintf(stderr, "%s to %s: built without orvanta-solve's formats\n", name.c_str(),
-                 file.c_str());
-    return 2;
-#endif
+int Settings(const SearchSettings& settings) {
+    for (const orvanta_solver::SettingRecord& record : orvanta_solver::SettingRecords())
+        std::printf("%-22s %-12.10g [%g, %g] %s\n", record.name,
+                    orvanta_solver::SettingValue(settings, record), record.least, record.most,
+                    record.description);
+    return 0;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_facade speed|scaling [--runs N] [--threads K] NAME...\n");
+        std::fprintf(stderr, "usage: bench_facade speed|scaling|allones|bounded|values|settings "
+                             "[--runs N] [--threads K] [--mark M] [--set NAME=VALUE]... NAME...\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -209,25 +224,36 @@ int main(int argc, char** argv) {
     double mark = 0;
     bool threadsGiven = false;
     int threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    SearchSettings settings;
     std::vector<std::string> names;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
-        else if (arg == "--threads" && i + 1 < argc) {
-            threads = std::atoi(argv[++i]);
+        if (arg == "--runs" && i + 1 < argc) {
+            runs = static_cast<int>(Number(argv[++i]));
+        } else if (arg == "--threads" && i + 1 < argc) {
+            threads = static_cast<int>(Number(argv[++i]));
             threadsGiven = true;
         } else if (arg == "--mark" && i + 1 < argc) {
-            mark = std::atof(argv[++i]);
+            mark = Number(argv[++i]);
+        } else if (arg == "--set" && i + 1 < argc) {
+            std::string problem;
+            if (!orvanta_solver::SetSetting(settings, argv[++i], problem)) {
+                std::fprintf(stderr, "%s: %s\n", argv[i], problem.c_str());
+                return 2;
+            }
+        } else {
+            names.push_back(arg);
         }
-        else names.push_back(arg);
     }
-    if (mode == "speed") return Speed(names, std::max(1, runs));
+    if (mode == "speed") return Speed(names, std::max(1, runs), settings);
     if (mode == "bounded" && names.size() >= 2)
-        return Bounded({names.begin() + 1, names.end()}, std::atof(names[0].c_str()),
-                       threadsGiven ? threads : 1, mark);
-    if (mode == "mps" && names.size() == 2) return WriteMps(names[0], names[1]);
-    if (mode == "allones" && names.size() == 1) return Speed({"allones:" + names[0]}, 1);
-    if (mode == "scaling") return Scaling(names, std::max(1, threads));
+        return Bounded({names.begin() + 1, names.end()}, Number(names[0]),
+                       threadsGiven ? threads : 1, mark, settings);
+    if (mode == "allones" && names.size() == 1)
+        return Speed({"allones:" + names[0]}, 1, settings);
+    if (mode == "values") return Values(names, threadsGiven ? threads : 1, settings);
+    if (mode == "scaling") return Scaling(names, std::max(1, threads), settings);
+    if (mode == "settings") return Settings(settings);
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engines.h"
+#include "Facade.h"
 #include "PackingProblem.h"
 #include "SolveWatch.h"
 #include "ValueRules.h"
@@ -83,12 +84,6 @@ void Close(OVSolveReport& report, SolveWatch& watch) {
                           report.m_nNodes});
 }
 
-double Sum(const std::vector<double>& values) {
-    double sum = 0;
-    for (const double v : values) sum += v;
-    return sum;
-}
-
 }  // namespace
 
 Orvanta::Orvanta() = default;
@@ -127,13 +122,27 @@ int Orvanta::CalcIntSolution(OVMathModel& model, OVIntSolution& solution,
 
 int Orvanta::CalcFloatSolution(OVMathModel& model, OVFloatSolution& solution,
                                const OVSolveOptions& options, OVSolveReport& report) {
+    return orvanta_solver::SolveFloat(model, solution, options, report);
+}
+
+int Orvanta::CalcIntSolution(OVMathModel& model, OVIntSolution& solution,
+                             const OVSolveOptions& options, OVSolveReport& report) {
+    return orvanta_solver::SolveInt(model, solution, options, report,
+                                    orvanta_solver::SearchSettings());
+}
+
+namespace orvanta_solver {
+
+namespace {
+
+// Runs one solve with its watch: a failure is reported in one line on stderr and leaves the vector
+// as it was; the report and the callback's last call close every solve.
+template <typename Solve>
+int Guarded(const OVSolveOptions& options, OVSolveReport& report, Solve solve) {
     report = OVSolveReport();
     SolveWatch watch(options);
     try {
-        const EngineResult result =
-            orvanta_solver::SolveContinuous(orvanta_solver::BuildPackingProblem(model), watch);
-        FillSolution(solution, result.values, ContinuousValue);
-        Delivered(report, result.status, solution.m_dObjective, result.bound, 0);
+        solve(watch);
     } catch (const SolverError& error) {
         NothingDelivered(report, error.Status());
         ReportEngineFailure(error.what());
@@ -145,34 +154,38 @@ int Orvanta::CalcFloatSolution(OVMathModel& model, OVFloatSolution& solution,
     return 0;
 }
 
-int Orvanta::CalcIntSolution(OVMathModel& model, OVIntSolution& solution,
-                             const OVSolveOptions& options, OVSolveReport& report) {
-    report = OVSolveReport();
-    SolveWatch watch(options);
-    try {
-        const orvanta_solver::PackingProblem problem = orvanta_solver::BuildPackingProblem(model);
+}  // namespace
+
+int SolveFloat(OVMathModel& model, OVFloatSolution& solution, const OVSolveOptions& options,
+               OVSolveReport& report) {
+    return Guarded(options, report, [&](SolveWatch& watch) {
+        const PackingProblem problem = BuildPackingProblem(model);
+        RejectNegativeRightParts(problem, "continuous");
+        const EngineResult result = SolveContinuous(problem, watch);
+        FillSolution(solution, result.values, ContinuousValue);
+        Delivered(report, result.status, solution.m_dObjective, result.bound, 0);
+    });
+}
+
+int SolveInt(OVMathModel& model, OVIntSolution& solution, const OVSolveOptions& options,
+             OVSolveReport& report, const SearchSettings& settings) {
+    return Guarded(options, report, [&](SolveWatch& watch) {
+        const PackingProblem problem = BuildPackingProblem(model);
         if (problem.firstNegativeRow >= 0) {
             solution.m_nStatus = 2;
-            orvanta_solver::RejectNegativeRightParts(problem, "integer");
+            RejectNegativeRightParts(problem, "integer");
         }
-        const EngineResult result = orvanta_solver::SolveInteger(problem, watch);
+        const EngineResult result = SolveInteger(problem, watch, settings);
         // The status is the host's only sign of how the solve ended, so it is set even when no
         // values can be read below.
         solution.m_nStatus = result.status == SolveStatus::kOptimal ? 1 : 2;
         if (result.values.empty())
             throw SolverError(std::string("integer packing problem: the solve ended ") +
-                                  orvanta_solver::StatusName(result.status) +
-                                  ", no solution to read",
+                                  StatusName(result.status) + ", no solution to read",
                               result.status);
         FillSolution(solution, result.values, IntegerValue);
-        Delivered(report, result.status, Sum(result.values), result.bound, result.nodes);
-    } catch (const SolverError& error) {
-        NothingDelivered(report, error.Status());
-        ReportEngineFailure(error.what());
-    } catch (...) {
-        NothingDelivered(report, SolveStatus::kFailed);
-        ReportUnknownFailure();
-    }
-    Close(report, watch);
-    return 0;
+        Delivered(report, result.status, Objective(result.values), result.bound, result.nodes);
+    });
 }
+
+}  // namespace orvanta_solver

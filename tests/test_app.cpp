@@ -14,6 +14,7 @@
 
 #include "Job.h"
 #include "ScopedWorkDir.h"
+#include "SolveProgram.h"
 #include "TestFiles.h"
 #include "TestModels.h"
 #include "orvanta/OVMathModel.h"
@@ -25,28 +26,6 @@ using test_files::kWorkedExample;
 using test_files::Lines;
 using test_files::ReadBytes;
 using test_files::WriteBytes;
-
-struct Outcome {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-// Runs the program in the current working directory with the arguments (shell words), after the
-// shell commands of `setup`. Its standard output goes to stdoutPath, and is read back only when
-// that is the default file.
-Outcome RunSolve(const std::string& arguments, const std::string& stdoutPath = "solve.out",
-                 const std::string& setup = "") {
-    const std::string command = setup + "exec '" + ORVANTA_SOLVE_PATH + "' " + arguments + " >" +
-                                stdoutPath + " 2>solve.err </dev/null";
-    const int status = std::system(command.c_str());
-    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-                    stdoutPath == "solve.out" ? ReadBytes("solve.out") : std::string(),
-                    ReadBytes("solve.err")};
-    fs::remove("solve.out");
-    fs::remove("solve.err");
-    return outcome;
-}
 
 std::vector<double> Values(const std::string& line) {
     std::istringstream in(line);
@@ -160,13 +139,6 @@ struct ExitCase {
     const char* expectedErr;
 };
 
-bool Matches(const std::string& expected, const std::string& actual) {
-    const std::string dots = "...";
-    if (expected.size() >= dots.size() && expected.compare(expected.size() - 3, 3, dots) == 0)
-        return actual.compare(0, expected.size() - 3, expected, 0, expected.size() - 3) == 0;
-    return expected == actual;
-}
-
 const ExitCase kExitCases[] = {
     {"--bogus", 2, "orvanta-solve: unknown option '--bogus' (see orvanta-solve --help)\n"},
     {"--float --int", 2, "orvanta-solve: --float and --int exclude each other (see orvanta-solve --help)\n"},
@@ -191,6 +163,19 @@ const ExitCase kExitCases[] = {
     {"bad.LP", 2, "bad.LP:3:10: expected a series number from 0 to 99 without leading zeros\n"},
     // A column without a 1 makes the continuous variant unbounded: the library says so.
     {"--float unbounded.LP", 1, "Concert exception caught: ..."},
+    // An output that would destroy a model is refused before anything is read or written.
+    {"--csv example.LP example.LP", 2,
+     "orvanta-solve: --csv would overwrite the input 'example.LP' (see orvanta-solve --help)\n"},
+    {"--int --csv example.LP", 2,
+     "orvanta-solve: --csv would overwrite 'example.LP', which holds a model..."},
+    {"--export-lp ./example.LP example.LP", 2,
+     "orvanta-solve: --export-lp would overwrite the input 'example.LP'..."},
+    {"--export-mps bad.LP example.LP", 2,
+     "orvanta-solve: --export-mps would overwrite 'bad.LP', which holds a model..."},
+    {"--write 5 7 output/../output/WSN_05_007.LP", 2,
+     "orvanta-solve: --write would overwrite the input 'output/../output/WSN_05_007.LP'..."},
+    {"--csv r.csv --export-mps ./r.csv example.LP", 2,
+     "orvanta-solve: --csv and --export-mps name the same file './r.csv'..."},
 };
 
 // Guards the exit status and that a refusal prints its one line on stderr and nothing on stdout.
@@ -203,6 +188,8 @@ TEST(AppExits, WithItsStatusAndOneMessage) {
     unbounded.replace(unbounded.find("y0 + y2 <= 2;\ny1 + y2"), 21, "y0 <= 2;\ny1");
     WriteBytes("unbounded.LP", unbounded);
     fs::create_directory("empty");
+    fs::create_directory("output");
+    WriteBytes("output/WSN_05_007.LP", kWorkedExample);
     for (const ExitCase& c : kExitCases) {
         const Outcome run = RunSolve(c.arguments);
         EXPECT_EQ(c.exitCode, run.exitCode) << c.arguments;
@@ -210,6 +197,10 @@ TEST(AppExits, WithItsStatusAndOneMessage) {
         EXPECT_TRUE(Matches(c.expectedErr, run.err)) << c.arguments << ": " << run.err;
         EXPECT_EQ(1, std::count(run.err.begin(), run.err.end(), '\n')) << c.arguments;
     }
+    EXPECT_EQ(kWorkedExample, ReadBytes("example.LP"));
+    EXPECT_EQ(kWorkedExample, ReadBytes("output/WSN_05_007.LP"));
+    EXPECT_FALSE(fs::exists("r.csv"));
+    fs::remove_all("output");
 
     for (const char* option : {"--help", "-h"}) {
         const Outcome help = RunSolve(option);
@@ -234,17 +225,15 @@ TEST(AppExits, WithItsStatusAndOneMessage) {
     EXPECT_EQ("orvanta-solve: cannot write to standard output\n", full.err);
 
     // A full disk, as a file size limit (16 blocks of 512 or 1024 bytes, the shell's unit) below
-    // the size of the test model's file, with SIGXFSZ ignored: the older file stays and the exit
-    // says that the file was not written.
+    // the size of the test model's file, with SIGXFSZ left as the shell has it: the program
+    // ignores the signal, the older file stays and the exit says that the file was not written.
     fs::create_directory("output");
     const fs::path file = fs::path("output") / "WSN_00_000.LP";
     WriteBytes(file, "an older file\n");
-    const Outcome limited = RunSolve("--float", "solve.out", "trap '' XFSZ; ulimit -f 16; ");
+    const Outcome limited = RunSolve("--float", "solve.out", "ulimit -f 16; ");
     EXPECT_EQ(1, limited.exitCode);
     EXPECT_EQ("", limited.out);
-    EXPECT_EQ("OVMathModel::WriteOutput(): cannot write output/WSN_00_000.LP: File too large\n"
-              "orvanta-solve: could not write output/WSN_00_000.LP\n",
-              limited.err);
+    EXPECT_EQ("orvanta-solve: cannot write output/WSN_00_000.LP: File too large\n", limited.err);
     EXPECT_EQ("an older file\n", ReadBytes(file));
     EXPECT_EQ(std::vector<fs::path>{file},
               std::vector<fs::path>(fs::directory_iterator("output"), fs::directory_iterator()));

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +103,24 @@ TEST_F(AppLimits, SigintStopsTheSearchAndASecondEndsTheProgram) {
     const Finished killed = RunAndSignal({"--int", file_}, std::chrono::seconds(1), SIGINT, true);
     ASSERT_TRUE(WIFSIGNALED(killed.status)) << killed.out.substr(0, 100);
     EXPECT_EQ(SIGINT, WTERMSIG(killed.status));
+}
+
+// Guards the progress lines against a node count that goes back (the searches that run side by
+// side each tell their own count; the last line, at the end of the solve, showed a smaller one).
+TEST_F(AppLimits, ProgressNodeCountNeverDrops) {
+    const Finished run =
+        RunAndSignal({"--int", "--progress", "--time-limit", "3", file_}, {}, 0, false);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+    std::vector<long long> nodes;
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t end = line.rfind(" nodes");
+        const std::size_t start = line.rfind(", ", end);
+        ASSERT_TRUE(end != std::string::npos && start != std::string::npos) << line;
+        nodes.push_back(std::stoll(line.substr(start + 2, end - start - 2)));
+    }
+    ASSERT_GE(nodes.size(), 2u) << run.err;
+    for (std::size_t k = 1; k < nodes.size(); ++k) EXPECT_LE(nodes[k - 1], nodes[k]) << run.err;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LocalSearch.h"
+#include "PackingProblems.h"
 #include "orvanta/OVSolve.h"
 
 namespace {
@@ -18,21 +19,7 @@ using orvanta_solver::ImproveLocally;
 using orvanta_solver::PackingProblem;
 using orvanta_solver::SolveWatch;
 
-// Column j holds a 1 in each row of columns[j].
-PackingProblem ByColumns(const std::vector<std::vector<int>>& columns,
-                         const std::vector<double>& rightParts, double bound) {
-    PackingProblem problem;
-    problem.rows = static_cast<int>(rightParts.size());
-    problem.columns = static_cast<int>(columns.size());
-    problem.rowUpper = rightParts;
-    problem.columnStarts.push_back(0);
-    for (const std::vector<int>& rows : columns) {
-        problem.rowIndices.insert(problem.rowIndices.end(), rows.begin(), rows.end());
-        problem.columnStarts.push_back(static_cast<int>(problem.rowIndices.size()));
-        problem.columnUpper.push_back(bound);
-    }
-    return problem;
-}
+const orvanta_solver::SearchSettings kSettings;
 
 // Every column in two to four random rows; right parts 1..3; bounds 1, 2 or the int range.
 PackingProblem RandomProblem(std::mt19937& random, int rows, int columns) {
@@ -119,7 +106,7 @@ TEST(LocalSearch, TradesOneUnitForTwoWhereNoColumnCanRise) {
     for (const Case& c : cases) {
         const PackingProblem problem = ByColumns(c.columns, c.rightParts, 2147483647.0);
         SolveWatch watch{OVSolveOptions()};
-        const std::vector<double> x = ImproveLocally(problem, c.start, 1, 1000, watch);
+        const std::vector<double> x = ImproveLocally(problem, c.start, 1, 1000, watch, kSettings);
         EXPECT_TRUE(Keeps(problem, x));
         EXPECT_EQ(Objective(x), c.optimum);
     }
@@ -133,11 +120,11 @@ TEST(LocalSearch, KeepsEveryRowNeverLosesAndRepeatsOnRandomProblems) {
         const PackingProblem problem = RandomProblem(random, 6, 7);
         const std::vector<double> zero(static_cast<size_t>(problem.columns), 0.0);
         SolveWatch watch{OVSolveOptions()};
-        const std::vector<double> x = ImproveLocally(problem, zero, 7, 100000, watch);
+        const std::vector<double> x = ImproveLocally(problem, zero, 7, 100000, watch, kSettings);
         ASSERT_TRUE(Keeps(problem, x)) << "problem " << n;
-        EXPECT_EQ(ImproveLocally(problem, zero, 7, 100000, watch), x) << "problem " << n;
+        EXPECT_EQ(ImproveLocally(problem, zero, 7, 100000, watch, kSettings), x) << "problem " << n;
         // From its own result it can only stay or climb.
-        const std::vector<double> again = ImproveLocally(problem, x, 8, 100000, watch);
+        const std::vector<double> again = ImproveLocally(problem, x, 8, 100000, watch, kSettings);
         ASSERT_TRUE(Keeps(problem, again));
         EXPECT_GE(Objective(again), Objective(x));
         const double optimum = Optimum(problem);
@@ -155,7 +142,7 @@ TEST(LocalSearch, StopsWhenTheSolveIsStopped) {
     SolveWatch watch{OVSolveOptions()};
     watch.Stop(orvanta_solver::StopReason::kCallback);
     // This effort would take hours: the stop ends the search at its first look.
-    const std::vector<double> x = ImproveLocally(problem, zero, 1, 1000000000000000, watch);
+    const std::vector<double> x = ImproveLocally(problem, zero, 1, 1000000000000000, watch, kSettings);
     EXPECT_TRUE(Keeps(problem, x));
     EXPECT_GT(Objective(x), 0);
 }
@@ -165,7 +152,7 @@ TEST(LocalSearch, EffortBoundsTheMovesOfHugeRightParts) {
     // moves away: the effort ends the search long before, with a better solution.
     const PackingProblem problem = ByColumns({{0, 1}, {0}, {1}}, {2e9, 2e9}, 2147483647.0);
     SolveWatch watch{OVSolveOptions()};
-    const std::vector<double> x = ImproveLocally(problem, {2e9, 0, 0}, 1, 1000000, watch);
+    const std::vector<double> x = ImproveLocally(problem, {2e9, 0, 0}, 1, 1000000, watch, kSettings);
     EXPECT_TRUE(Keeps(problem, x));
     EXPECT_GT(Objective(x), 2e9);
 }

@@ -170,8 +170,10 @@ TEST(SolveWatch, TellsTheBestObjectiveAndTheLeastBoundOfAllSearches) {
     orvanta_solver::SolveWatch watch(options);
     const orvanta_solver::Standing searches[] = {
         {true, 40, 50, 10}, {true, 43, 50, 5}, {true, 40, 49, 20}, {false, 0, 52, 1}};
-    for (const orvanta_solver::Standing& standing : searches)
-        EXPECT_FALSE(watch.ShouldStop(standing, true));
+    for (const orvanta_solver::Standing& standing : searches) {
+        watch.Tell(standing, true);
+        EXPECT_FALSE(watch.ShouldStop());
+    }
     ASSERT_EQ(told.size(), 4u);
     const double objectives[] = {40, 43, 43, 43};
     const double bounds[] = {50, 50, 49, 49};
@@ -184,6 +186,35 @@ TEST(SolveWatch, TellsTheBestObjectiveAndTheLeastBoundOfAllSearches) {
     watch.Finish(orvanta_solver::Standing{true, 44, 44, 30});
     EXPECT_EQ(told.back().m_dObjective, 44);
     EXPECT_EQ(told.back().m_dBound, 44);
+}
+
+// The search sees only the columns in kept rows: the objective of the others is added once, to
+// what the host is told and to what the gap is measured on (a gap of the search's part alone
+// would stop a solve whose whole objective is far within the gap too late, or too early).
+TEST(SolveWatch, AddsTheOffsetToWhatItTellsAndToTheGap) {
+    std::vector<OVSolveProgress> told;
+    OVSolveOptions options;
+    options.m_nProgressInterval = 0;
+    options.m_dRelativeGap = 0.05;
+    options.m_pHostData = &told;
+    options.m_pProgress = [](const OVSolveProgress* progress, void* data) {
+        static_cast<std::vector<OVSolveProgress>*>(data)->push_back(*progress);
+        return 0;
+    };
+    orvanta_solver::SolveWatch watch(options);
+    watch.SetOffset(100);
+    // 10 of 12 is 17% short; 110 of 112 is within 5%.
+    watch.Tell(orvanta_solver::Standing{true, 10, 12, 3}, false);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].m_dObjective, 110);
+    EXPECT_EQ(told[0].m_dBound, 112);
+    EXPECT_FALSE(watch.ShouldStop());
+    watch.Tell(orvanta_solver::Standing{true, 10, 12, 3}, true);
+    EXPECT_TRUE(watch.ShouldStop());
+    EXPECT_EQ(watch.Reason(), orvanta_solver::StopReason::kGap);
+    // The end is told in the model's terms, as the facade hands it over.
+    watch.Finish(orvanta_solver::Standing{true, 110, 112, 3});
+    EXPECT_EQ(told.back().m_dObjective, 110);
 }
 
 TEST(SolveWatchConcurrency, ProgressCallsNeverOverlap) {
@@ -210,7 +241,8 @@ TEST(SolveWatchConcurrency, ProgressCallsNeverOverlap) {
         threads.emplace_back([&watch]() {
             for (int k = 0; k < 2000; ++k) {
                 const orvanta_solver::Standing standing{true, 1.0 * k, 2.0 * k + 10, k};
-                EXPECT_FALSE(watch.ShouldStop(standing, true));
+                watch.Tell(standing, true);
+                EXPECT_FALSE(watch.ShouldStop());
             }
         });
     for (std::thread& thread : threads) thread.join();
@@ -237,11 +269,13 @@ TEST(SolveWatchConcurrency, OneThreadCallsTheHostFromTheSolvingThreadOnly) {
     };
     orvanta_solver::SolveWatch watch(options);
     std::thread other([&watch]() {
-        EXPECT_FALSE(watch.ShouldStop(orvanta_solver::Standing{true, 7, 9, 1}, true));
+        watch.Tell(orvanta_solver::Standing{true, 7, 9, 1}, true);
+        EXPECT_FALSE(watch.ShouldStop());
     });
     other.join();
     EXPECT_TRUE(calls.from.empty());
-    EXPECT_FALSE(watch.ShouldStop(orvanta_solver::Standing{false, 0, 10, 0}, true));
+    watch.Tell(orvanta_solver::Standing{false, 0, 10, 0}, true);
+        EXPECT_FALSE(watch.ShouldStop());
     ASSERT_EQ(calls.from.size(), 1u);
     EXPECT_EQ(calls.from[0], std::this_thread::get_id());
     EXPECT_EQ(calls.objectives[0], 7);

@@ -12,12 +12,13 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 parallel=${1:-12} out=${2:-bench-hard} only=${3:-}
 facade="$PWD/build-bench/bench/bench_facade"
+write_mps="$PWD/build-bench/bench/write_mps"
 mkdir -p "$out"
 names=()
 for size in 700 1000 1500 2000; do
   for seed in 1501 1502 1503 1504 1505; do names+=("sensor-$size@$seed"); done
 done
-for name in "${names[@]}"; do "$facade" mps "$name" "$out/$name.mps"; done
+for name in "${names[@]}"; do "$write_mps" "$name" "$out/$name.mps"; done
 
 # One line a solve: the slots it takes, then the command; run with PARALLEL slots in all.
 jobs="$out/jobs.txt"

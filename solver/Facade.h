@@ -1,0 +1,22 @@
+// The facade's two solves as Orvanta's members run them, with the integer search's settings
+// open: Orvanta::CalcIntSolution passes the defaults, a benchmark any others (SearchSettings.h).
+// Internal: the library exports only the public classes.
+#ifndef ORVANTA_SOLVER_FACADE_H
+#define ORVANTA_SOLVER_FACADE_H
+
+#include "SearchSettings.h"
+#include "orvanta/OVFloatSolution.h"
+#include "orvanta/OVIntSolution.h"
+#include "orvanta/OVMathModel.h"
+#include "orvanta/OVSolve.h"
+
+namespace orvanta_solver {
+
+int SolveFloat(OVMathModel& model, OVFloatSolution& solution, const OVSolveOptions& options,
+               OVSolveReport& report);
+int SolveInt(OVMathModel& model, OVIntSolution& solution, const OVSolveOptions& options,
+             OVSolveReport& report, const SearchSettings& settings);
+
+}  // namespace orvanta_solver
+
+#endif

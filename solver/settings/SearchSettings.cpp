@@ -1,0 +1,107 @@
+#include "SearchSettings.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace orvanta_solver {
+
+namespace {
+
+using S = SearchSettings;
+
+std::vector<SettingRecord> TheRecords() {
+    std::vector<SettingRecord> records{
+        {"diveShare", "share of the fractional columns that diving raises per LP solve", 0, 1,
+         &S::diveShare},
+        {"diveRounds", "most LP solves of a dive", 1, 1e6, &S::diveRounds},
+        {"stepsFromBest", "local search steps without a better solution before going back",
+         1, 1e12, &S::stepsFromBest},
+        {"mostForced", "most columns a local search step forces up", 1, 1e6, &S::mostForced},
+        {"mostCandidates", "most columns whose pairs a local search move tries", 2, 1e6,
+         &S::mostCandidates},
+        {"denseShare", "share of 1s from which a problem counts as dense", 0, 1, &S::denseShare},
+        {"preprocessPasses", "CglPreProcess passes on problems that are not dense", 1, 100,
+         &S::preprocessPasses},
+        {"budgetCells", "cells whose share of a node gives the first node budget", 1, 1e15,
+         &S::budgetCells},
+        {"leastBudget", "least first node budget", 1, 1e9, &S::leastBudget},
+        {"mostBudget", "most first node budget", 1, 1e9, &S::mostBudget},
+    };
+    static const char* const kShareNames[] = {"share1", "share2", "share3", "share4",
+                                              "share5", "share6", "share7", "share8"};
+    for (int k = 0; k < static_cast<int>(S{}.shares.size()); ++k)
+        records.push_back({kShareNames[k], "share of agreeing columns freed in a neighbourhood",
+                           0, 1, k});
+    const std::vector<SettingRecord> rest{
+        {"shareCount", "neighbourhoods of one set: the first shareCount shares", 0, 8,
+         &S::shareCount},
+        {"neighbourhoodNodes", "node budget of a neighbourhood search", 1, 1e9,
+         &S::neighbourhoodNodes},
+        {"mostNeighbourhoodSets", "most sets of neighbourhoods a round, with many threads", 1,
+         1e3, &S::mostNeighbourhoodSets},
+        {"localNodesFirst", "local search effort after the short search, in nodes", 0, 1e6,
+         &S::localNodesFirst},
+        {"localNodes", "effort of each local search of a round, in nodes", 0, 1e6,
+         &S::localNodes},
+        {"localSearches", "local searches a round", 0, 100, &S::localSearches},
+        {"boundBudgets", "node budgets of the search at the bound a round", 1, 1e6,
+         &S::boundBudgets},
+        {"strongCandidates", "CBC's strong branching candidates", 0, 1000, &S::strongCandidates},
+        {"trustAfter", "CBC's branchings before the pseudo costs are trusted", 0, 1000,
+         &S::trustAfter},
+        {"keepWorkRegions", "1: CLP keeps its work regions between the nodes", 0, 1,
+         &S::keepWorkRegions},
+    };
+    records.insert(records.end(), rest.begin(), rest.end());
+    return records;
+}
+
+}  // namespace
+
+std::vector<SettingRecord> SettingRecords() { return TheRecords(); }
+
+double SettingValue(const SearchSettings& settings, const SettingRecord& record) {
+    if (const auto* real = std::get_if<double S::*>(&record.where)) return settings.**real;
+    if (const auto* whole = std::get_if<long long S::*>(&record.where))
+        return static_cast<double>(settings.**whole);
+    return settings.shares[static_cast<size_t>(std::get<int>(record.where))];
+}
+
+bool SetSetting(SearchSettings& settings, const std::string& name, double value,
+                std::string& problem) {
+    for (const SettingRecord& record : SettingRecords()) {
+        if (name != record.name) continue;
+        if (!(value >= record.least && value <= record.most)) {
+            problem = name + " is out of its range (" + record.description + ")";
+            return false;
+        }
+        if (const auto* real = std::get_if<double S::*>(&record.where)) {
+            settings.**real = value;
+        } else if (const auto* whole = std::get_if<long long S::*>(&record.where)) {
+            if (std::floor(value) != value) {
+                problem = name + " takes a whole number";
+                return false;
+            }
+            settings.**whole = static_cast<long long>(value);
+        } else {
+            settings.shares[static_cast<size_t>(std::get<int>(record.where))] = value;
+        }
+        return true;
+    }
+    problem = "no setting named " + name;
+    return false;
+}
+
+bool SetSetting(SearchSettings& settings, const std::string& assignment, std::string& problem) {
+    const size_t equals = assignment.find('=');
+    double value = 0;
+    const char* end = assignment.data() + assignment.size();
+    if (equals == std::string::npos ||
+        std::from_chars(assignment.data() + equals + 1, end, value).ptr != end) {
+        problem = "a setting is NAME=VALUE";
+        return false;
+    }
+    return SetSetting(settings, assignment.substr(0, equals), value, problem);
+}
+
+}  // namespace orvanta_solver

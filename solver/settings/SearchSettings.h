@@ -1,0 +1,94 @@
+// The tuning of the integer search in one record: the defaults are the shipped values, and every
+// setting has a name, a description and a range, so that a benchmark can vary any of them from
+// its command line (bench/DECISIONS.md names the figure behind each default). Internal: hosts
+// see none of it.
+#ifndef ORVANTA_SOLVER_SEARCHSETTINGS_H
+#define ORVANTA_SOLVER_SEARCHSETTINGS_H
+
+#include <array>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace orvanta_solver {
+
+struct SearchSettings {
+    // Diving (Rounding.h): the share of the fractional columns raised per LP solve, and the most
+    // LP solves (bench/DECISIONS.md#dive-share).
+    double diveShare = 0.05;
+    long long diveRounds = 200;
+
+    // The local search (LocalSearch.h): steps without a better solution before it goes back to
+    // the best one, the most columns a step forces up, and the most candidates a move pairs
+    // (bench/DECISIONS.md#local-search).
+    long long stepsFromBest = 200;
+    long long mostForced = 4;
+    long long mostCandidates = 64;
+
+    // Dense enough that CBC's preprocessing costs more than it saves, and that the local search
+    // is left out: this share of the kept rows' cells are 1s (bench/DECISIONS.md#dense-share).
+    double denseShare = 0.1;
+    // CglPreProcess's passes on the sparse models.
+    long long preprocessPasses = 5;
+
+    // The node budget of the short search and of the first round's searches: budgetCells / (kept
+    // rows x columns), within [leastBudget, mostBudget] (bench/DECISIONS.md#node-budget).
+    double budgetCells = 6e8;
+    long long leastBudget = 1000;
+    long long mostBudget = 20000;
+
+    // Each round searches a neighbourhood of the incumbent for each of the first shareCount
+    // shares of its agreeing columns set free, for neighbourhoodNodes nodes each; from three
+    // threads on one more such set per thread beyond two, up to mostNeighbourhoodSets
+    // (bench/DECISIONS.md#neighbourhoods, #neighbourhood-sets).
+    std::array<double, 8> shares{{0.02, 0.05, 0.10, 0.15, 0.05, 0.05, 0.05, 0.05}};
+    long long shareCount = 4;
+    long long neighbourhoodNodes = 1000;
+    long long mostNeighbourhoodSets = 4;
+
+    // The local search's effort after the short search and in each of its searches a round, in
+    // nodes of the budget, and its searches a round (bench/DECISIONS.md#local-search).
+    double localNodesFirst = 1;
+    double localNodes = 2;
+    long long localSearches = 2;
+
+    // The search at the bound runs this many times the round's budget
+    // (bench/DECISIONS.md#bound-budgets).
+    long long boundBudgets = 4;
+
+    // CBC's strong branching: candidates, and the branchings before the pseudo costs are trusted.
+    long long strongCandidates = 5;
+    long long trustAfter = 10;
+
+    // 1: CLP keeps its work regions between the nodes of every tree search
+    // (bench/DECISIONS.md#work-regions).
+    long long keepWorkRegions = 1;
+};
+
+// One setting: its name, what it does, its range, and where it lives in SearchSettings.
+struct SettingRecord {
+    const char* name;
+    const char* description;
+    double least;
+    double most;
+    std::variant<double SearchSettings::*, long long SearchSettings::*, int> where;  // int: shares
+};
+
+// Every setting, in the order of SearchSettings.
+std::vector<SettingRecord> SettingRecords();
+
+// Sets the named setting to value; on an unknown name, a value out of range or a fraction for a
+// whole setting, leaves the settings as they are and says why in problem.
+bool SetSetting(SearchSettings& settings, const std::string& name, double value,
+                std::string& problem);
+
+// The same from the text NAME=VALUE (VALUE in the C locale's form, read without the host's
+// locale), as a command line gives it.
+bool SetSetting(SearchSettings& settings, const std::string& assignment, std::string& problem);
+
+// The setting's value, for a record of SettingRecords().
+double SettingValue(const SearchSettings& settings, const SettingRecord& record);
+
+}  // namespace orvanta_solver
+
+#endif

@@ -1,0 +1,285 @@
+// What orvanta-solve writes besides standard output, and what it says when a run stops early: every
+// output file is written whole or not at all, a failure is one line and exit 1, no link planted in
+// a folder is written through, and a stop that leaves something unsolved names it.
+#if defined(ORVANTA_SOLVE_PATH) && !defined(_WIN32)
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ScopedWorkDir.h"
+#include "SolveProgram.h"
+#include "TestFiles.h"
+#include "TestModels.h"
+#include "orvanta/OVMathModel.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_files::kWorkedExample;
+using test_files::ReadBytes;
+using test_files::WriteBytes;
+
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A model whose every output is larger than 1 KiB: 100 rows, 400 columns.
+void WriteLargerModel() {
+    OVMathModel model;
+    test_models::FillRandom(model, 100, 400, 0.05, 17u);
+    fs::create_directory("output");
+    model.WriteOutput(0, 1);
+    fs::rename("output/WSN_00_001.LP", "model.LP");
+}
+
+struct OutputCase {
+    const char* option;  // the option and its value, the target below "out" ("output" for --write)
+    const char* target;  // the file that the option writes
+};
+
+const OutputCase kOutputs[] = {
+    {"--write 0 0", "output/WSN_00_000.LP"},
+    {"--export-mps out/m.mps", "out/m.mps"},
+    {"--export-lp out/m.lp", "out/m.lp"},
+    {"--solutions out", "out/model.float.sol"},
+};
+
+struct FailureKind {
+    const char* name;
+    // Shell commands before the program, and the link (to a device) or older file at the target.
+    const char* setup;
+    const char* device;
+    const char* error;
+};
+
+const FailureKind kFailures[] = {
+    {"a full disk", "", "/dev/full", "No space left on device"},
+    // 2 blocks of 512 bytes (dash's unit), with SIGXFSZ as the shell leaves it: default.
+    {"a file size limit", "ulimit -f 2; ", nullptr, "File too large"},
+};
+
+// Guards against failures reported as success and files cut mid-line: each output whole-file
+// output under each failure is one line naming the file and its error, exit 1, an older file of
+// that name kept as it was, and no temporary file left beside it.
+TEST(AppOutputs, AFailedWriteIsSaidAndKeepsTheOlderFile) {
+    for (const FailureKind& failure : kFailures) {
+        for (const OutputCase& output : kOutputs) {
+            SCOPED_TRACE(std::string(failure.name) + ", " + output.option);
+            ScopedWorkDir workDir;
+            WriteLargerModel();
+            fs::create_directories("out");
+            const fs::path target = output.target;
+            if (failure.device != nullptr)
+                fs::create_symlink(failure.device, target);
+            else
+                WriteBytes(target, "an older file\n");
+            const std::set<std::string> before = Names(target.parent_path());
+            const Outcome run =
+                RunSolve(std::string("--float ") + output.option + " model.LP", "/dev/null",
+                         failure.setup);
+            EXPECT_EQ(1, run.exitCode);
+            EXPECT_EQ("orvanta-solve: cannot write " + target.string() + ": " + failure.error + "\n",
+                      run.err);
+            EXPECT_EQ(before, Names(target.parent_path()));
+            if (failure.device != nullptr)
+                EXPECT_TRUE(fs::is_symlink(target));
+            else
+                EXPECT_EQ("an older file\n", ReadBytes(target));
+        }
+    }
+}
+
+// The CSV grows line by line, so it has no older file to keep: a failed write of it is said. Its
+// 17 lines from 8 inputs outgrow one block of 512 bytes, the message on stderr does not.
+TEST(AppOutputs, AFailedCsvWriteIsSaid) {
+    for (const FailureKind& failure : kFailures) {
+        SCOPED_TRACE(failure.name);
+        ScopedWorkDir workDir;
+        fs::create_directory("in");
+        for (int k = 0; k < 8; ++k) WriteBytes("in/" + std::to_string(k) + ".LP", kWorkedExample);
+        if (failure.device != nullptr) fs::create_symlink(failure.device, "r.csv");
+        const Outcome run = RunSolve("--csv r.csv in", "/dev/null",
+                                     failure.device != nullptr ? "" : "ulimit -f 1; ");
+        EXPECT_EQ(1, run.exitCode);
+        EXPECT_EQ(std::string("orvanta-solve: cannot write r.csv: ") + failure.error + "\n",
+                  run.err);
+    }
+}
+
+// Guards against writing through a planted link: a link at a solution file's name, or at the LP
+// text file's former fixed temporary name, leaves the link's target as it was; special files are
+// written directly (a device, /dev/stdout), never renamed over.
+TEST(AppOutputs, LinksAreNotWrittenThroughAndDevicesAreWrittenDirectly) {
+    ScopedWorkDir workDir;
+    WriteBytes("example.LP", kWorkedExample);
+    WriteBytes("victim", "kept\n");
+    fs::create_directories("out");
+    fs::create_directories("output");
+    fs::create_symlink("../victim", "out/example.float.sol");
+    fs::create_symlink("../victim", "output/WSN_05_007.LP.tmp");
+    const Outcome run = RunSolve("--float --write 5 7 --solutions out example.LP");
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ("kept\n", ReadBytes("victim"));
+    EXPECT_FALSE(fs::is_symlink("out/example.float.sol"));
+    EXPECT_EQ("0 2\n1 1\n2 0\n", ReadBytes("out/example.float.sol"));
+    EXPECT_EQ(kWorkedExample, ReadBytes("output/WSN_05_007.LP"));
+    EXPECT_EQ((std::set<std::string>{"WSN_05_007.LP", "WSN_05_007.LP.tmp"}), Names("output"));
+
+    const Outcome devices =
+        RunSolve("--int --export-lp /dev/null --export-mps /dev/stdout example.LP");
+    EXPECT_EQ(0, devices.exitCode) << devices.err;
+    EXPECT_EQ(0u, devices.out.find("NAME")) << devices.out.substr(0, 100);
+    EXPECT_NE(std::string::npos, devices.out.find("ENDATA\nValues: 2 1 0\n"));
+    struct stat null {};
+    EXPECT_EQ(0, stat("/dev/null", &null));
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+}
+
+// Guards the CSV against an objective cut to the int range: the report's exact objective.
+TEST(AppOutputs, CsvHoldsTheExactObjective) {
+    ScopedWorkDir workDir;
+    OVMathModel model;
+    test_models::Fill(model, {"10", "01"}, {2147483647, 2147483647});
+    fs::create_directory("output");
+    model.WriteOutput(1, 1);
+    const Outcome run = RunSolve("--int --csv - output/WSN_01_001.LP");
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(0u, run.out.find("file,variant,rows,columns,ones,objective,status,bound,gap,seconds\n"
+                               "output/WSN_01_001.LP,int,2,2,2,4294967294,optimal,4294967294,0,"))
+        << run.out;
+}
+
+// Guards --jobs against an abort when the system refuses threads: with thread stacks of 1 GiB and
+// 2.5 GiB of address space a run starts one thread of eight and solves all inputs; with stacks of
+// 3 GiB it can start none and says so. The sanitizers' shadow memory does not fit such a limit.
+TEST(AppThreadLimits, JobsRunWithTheThreadsThatStart) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "an address-space limit leaves no room for the sanitizers' shadow memory";
+#endif
+    ScopedWorkDir workDir;
+    for (const char* name : {"a.LP", "b.LP", "c.LP"}) WriteBytes(name, kWorkedExample);
+    const Outcome one = RunSolve("--float --jobs 1 a.LP b.LP c.LP");
+    const Outcome limited = RunSolve("--float --jobs 8 a.LP b.LP c.LP", "solve.out",
+                                     "ulimit -s 1048576; ulimit -v 2621440; ");
+    EXPECT_EQ(0, limited.exitCode) << limited.err;
+    EXPECT_EQ(one.out, limited.out);
+    EXPECT_EQ("", limited.err);
+    const Outcome none = RunSolve("--float --jobs 8 a.LP b.LP c.LP", "solve.out",
+                                  "ulimit -s 3145728; ulimit -v 2621440; ");
+    EXPECT_EQ(1, none.exitCode);
+    EXPECT_EQ("", none.out);
+    EXPECT_TRUE(Matches("orvanta-solve: cannot start a thread: ...", none.err)) << none.err;
+    EXPECT_EQ(1, std::count(none.err.begin(), none.err.end(), '\n'));
+}
+
+// A program started with its standard output and error in files, and its process id.
+pid_t Start(std::vector<std::string> arguments) {
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, "stop.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, "stop.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    arguments.insert(arguments.begin(), ORVANTA_SOLVE_PATH);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, ORVANTA_SOLVE_PATH, &files, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A stop that lands between the two variants of an input: the continuous solution file is a FIFO
+// whose reader lets the program go on only after SIGINT was sent. Guards against an integer
+// variant left out without a word and a count of unsolved inputs that hides it: the integer line
+// says it was not run, the input not begun is named, exit 1.
+TEST(AppStops, AStopBetweenTheVariantsIsSaid) {
+    ScopedWorkDir workDir;
+    OVMathModel model;
+    model.SetTestData();
+    fs::create_directories("output");
+    model.WriteOutput(0, 0);
+    fs::rename("output/WSN_00_000.LP", "big.LP");
+    WriteBytes("small.LP", kWorkedExample);
+    fs::create_directories("sol");
+    ASSERT_EQ(0, mkfifo("sol/big.float.sol", 0600));
+    // The reader first, with the smallest pipe: the program's solution text (1000 lines) fills it.
+    const int reader = open("sol/big.float.sol", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_GT(fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+    const pid_t pid = Start({"--jobs", "1", "--solutions", "sol", "big.LP", "small.LP"});
+    ASSERT_GT(pid, 0);
+    int waiting = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((ioctl(reader, FIONREAD, &waiting) != 0 || waiting < 4096) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(waiting, 4096);
+    kill(pid, SIGINT);
+    fcntl(reader, F_SETFL, 0);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(reader);
+    EXPECT_EQ(1, Wait(pid));
+    const std::string out = ReadBytes("stop.out");
+    EXPECT_EQ(0u, out.find("== big.LP\nValues: ")) << out.substr(0, 100);
+    const std::string tail = "\n\nObjective: 255271\nInteger status: 0 (not run: interrupted)\n";
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(tail, out.substr(out.size() - tail.size()));
+    EXPECT_EQ("orvanta-solve: stopped: 1 of 2 inputs not solved (small.LP); the integer variant of 1 "
+              "not solved (big.LP)\n",
+              ReadBytes("stop.err"));
+    EXPECT_EQ(0u, text.find("0 0\n1 0\n2 12\n"));
+}
+
+// A stop while the first input is read (a FIFO that gets its model after SIGINT): guards against
+// empty "== FILE" blocks for inputs whose variants a stop left out, and a count that names nothing.
+TEST(AppStops, AStopBeforeAnySolveLeavesNoEmptyBlock) {
+    ScopedWorkDir workDir;
+    WriteBytes("b.LP", kWorkedExample);
+    ASSERT_EQ(0, mkfifo("a.LP", 0600));
+    const pid_t pid = Start({"--jobs", "1", "a.LP", "b.LP"});
+    ASSERT_GT(pid, 0);
+    // Opening the FIFO for writing waits for the program to open it for reading.
+    const int writer = open("a.LP", O_WRONLY);
+    ASSERT_GE(writer, 0);
+    kill(pid, SIGINT);
+    EXPECT_EQ(static_cast<ssize_t>(kWorkedExample.size()),
+              write(writer, kWorkedExample.data(), kWorkedExample.size()));
+    close(writer);
+    EXPECT_EQ(1, Wait(pid));
+    EXPECT_EQ("", ReadBytes("stop.out"));
+    EXPECT_EQ("orvanta-solve: stopped: 2 of 2 inputs not solved (a.LP, b.LP)\n",
+              ReadBytes("stop.err"));
+}
+
+}  // namespace
+
+#endif
