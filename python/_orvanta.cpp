@@ -43,7 +43,8 @@ constexpr long long kMaxRightPart = 2147483647;
 constexpr int kLastSeries = 99;
 constexpr int kLastExperiment = 999;
 constexpr int kMaxThreads = 256;
-// How often the library reports to the module: the stop flag reaches the search no later.
+// How often the library reports to the module: a stop (Ctrl-C, the callable's) reaches the search
+// no later (bench/DECISIONS.md#python-module: the calls returned 0.04 to 0.15 s after SIGINT).
 constexpr int kProgressIntervalMs = 100;
 // How often the module hands that on to the host's progress callable.
 constexpr std::chrono::milliseconds kHostInterval{1000};

@@ -1,5 +1,7 @@
 #!/usr/bin/python3
-"""The Python module against the C++ facade, side by side in one run (bench/RESULTS.md, Python).
+"""The Python module against the C++ facade, side by side in one run.
+
+The figures and what they decided: bench/DECISIONS.md#python-module.
 
 Usage: bench/python/bench_python.py [BUILD]     (BUILD: a build folder with the module, ./build)
 
