@@ -164,13 +164,23 @@ py::array Readable(py::array array) {
     return array;
 }
 
+// A cell's value as 64 bits: a negative one has the high bits set, so anything but 0 and 1 is
+// above 1.
+template <typename T>
+std::uint64_t Bits(T value) {
+    if constexpr (std::is_signed_v<T>)
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
+    else
+        return static_cast<std::uint64_t>(value);
+}
+
 // Whether a cell's value is 0 or 1 (bool cells always are).
 template <typename T>
 bool IsZeroOne(T value) {
     if constexpr (std::is_same_v<T, bool>)
         return true;
     else
-        return static_cast<std::uint64_t>(value) <= 1;
+        return Bits(value) <= 1;
 }
 
 template <typename T>
@@ -194,7 +204,7 @@ std::uint64_t CopyRow(const char* from, py::ssize_t stride, py::ssize_t count, i
     if (stride == static_cast<py::ssize_t>(sizeof(Raw))) {
         const auto* values = reinterpret_cast<const Raw*>(from);
         for (py::ssize_t j = 0; j < count; ++j) {
-            const auto value = static_cast<std::uint64_t>(values[j]);
+            const std::uint64_t value = Bits(values[j]);
             if constexpr (std::is_same_v<T, bool>) {
                 cells[j] = value != 0 ? 1 : 0;
             } else {
@@ -205,7 +215,7 @@ std::uint64_t CopyRow(const char* from, py::ssize_t stride, py::ssize_t count, i
         }
     } else {
         for (py::ssize_t j = 0; j < count; ++j) {
-            const auto value = static_cast<std::uint64_t>(CellAt<T>(from, 0, stride, 0, j));
+            const std::uint64_t value = Bits(CellAt<T>(from, 0, stride, 0, j));
             if constexpr (!std::is_same_v<T, bool>) worst |= value;
             cells[j] = static_cast<int>(value != 0);
             sum += cells[j];
@@ -301,7 +311,7 @@ void FillRightParts(const py::array& parts, OVMathModel& model) {
     for (py::ssize_t i = 0; i < parts.shape(0); ++i) {
         const T value = *reinterpret_cast<const T*>(data + i * parts.strides(0));
         const bool negative = std::is_signed_v<T> && value < 0;
-        if (negative || static_cast<std::uint64_t>(value) > static_cast<std::uint64_t>(kMaxRightPart))
+        if (negative || Bits(value) > static_cast<std::uint64_t>(kMaxRightPart))
             throw py::value_error("right_parts[" + std::to_string(i) + "] is " +
                                   std::to_string(value) + ": a right part is 0 to " +
                                   std::to_string(kMaxRightPart));
@@ -788,7 +798,8 @@ the library's failure line (for instance an unbounded continuous problem), other
             "gap", [](const Result& r) { return r.gap; },
             "(bound - objective) / max(1, |objective|); 0.0 when optimal, inf without values.")
         .def_property_readonly(
-            "seconds", [](const Result& r) { return r.seconds; }, "Wall-clock seconds of the solve.")
+            "seconds", [](const Result& r) { return r.seconds; },
+            "Wall-clock seconds of the solve.")
         .def_property_readonly(
             "nodes", [](const Result& r) { return r.nodes; },
             "Search nodes (0 in the continuous variant).")

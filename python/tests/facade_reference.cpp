@@ -126,9 +126,11 @@ int Parallel(int count, const char* file) {
     const double one = SolveSeconds(model);
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) threads.emplace_back([&model]() { SolveSeconds(model); });
     for (std::thread& thread : threads) thread.join();
-    const double all = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double all =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char line[64];
     std::snprintf(line, sizeof line, "%.9f %.9f", one, all);
     std::cout << line << "\n";
@@ -173,7 +175,8 @@ int main(int argc, char** argv) {
     if (mode == "time" && (argc == 5 || argc == 6))
         return Time(std::atoi(argv[2]), argv[3], argv[4], argc == 6 ? Number(argv[5]) : 0.0);
     std::cerr << "usage: facade_reference sensors FOLDER SERIES SIZE COUNT | dense FOLDER SERIES "
-                 "SIZE SEED | solve FILE... | time REPEATS float|int FILE [GAP] | parallel COUNT FILE | "
+                 "SIZE SEED | solve FILE... | time REPEATS float|int FILE [GAP] | "
+                 "parallel COUNT FILE | "
                  "allocate ROUNDS\n";
     return 2;
 }

@@ -69,7 +69,8 @@ def test_import_from_the_build_tree_and_from_an_install(tmp_path):
     prefix = tmp_path / "prefix"
     where = ("import orvanta, sys; print(orvanta.__file__); "
              "print(*{l.split()[-1] for l in open('/proc/self/maps') if 'liborvanta' in l})")
-    environment = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "LD_LIBRARY_PATH")}
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("PYTHONPATH", "LD_LIBRARY_PATH")}
     outputs = []
     for line in commands:
         line = line.replace("PYTHONPATH=build/", f"PYTHONPATH={BINARY_DIR}/")
