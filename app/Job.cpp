@@ -40,14 +40,12 @@ bool StartsWithLpTextTitle(const std::string& path) {
     return line == kLpTextTitle;
 }
 
-bool ReadModel(const std::string& path, OVMathModel& model, const JobContext& context,
-               std::string& message) {
+bool ReadModel(const std::string& path, OVMathModel& model, std::string& message) {
     const bool standard =
         orvanta_formats::IsMpsName(path) || (EndsWith(path, ".lp") && !StartsWithLpTextTitle(path));
     if (standard) {
         std::string problem;
-        if (orvanta_formats::ReadStandardFormat(path, model, *context.stdoutMutex, problem))
-            return true;
+        if (orvanta_formats::ReadStandardFormat(path, model, problem)) return true;
         message += path + ": " + problem + "\n";
         return false;
     }
@@ -99,21 +97,32 @@ bool WriteModel(OVMathModel& model, int series, int experiment, std::string& mes
     return true;
 }
 
-bool Export(OVMathModel& model, const Options& options, const JobContext& context,
-            std::string& message) {
-    const bool integer = options.integer;
-    std::string problem;
-    if (!options.exportMps.empty() && !orvanta_formats::WriteMps(model, options.exportMps, integer,
-                                                                 *context.stdoutMutex, problem)) {
-        message += std::string(kProgram) + ": " + options.exportMps + ": " + problem + "\n";
-        return false;
+// Stand-in until exports go through the program's whole-file writer: the text appended to the file.
+bool ExportTo(const std::string& path, const char* format, OVMathModel& model, bool integer,
+              std::string& message) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const orvanta_formats::TextSink sink = [&out](const char* data, std::size_t size) {
+        out.write(data, static_cast<std::streamsize>(size));
+        return static_cast<bool>(out);
+    };
+    if (out) {
+        if (format[0] == 'm')
+            orvanta_formats::WriteMps(model, integer, sink);
+        else
+            orvanta_formats::WriteLp(model, integer, sink);
+        out.close();
     }
-    if (!options.exportLp.empty() && !orvanta_formats::WriteLp(model, options.exportLp, integer,
-                                                               *context.stdoutMutex, problem)) {
-        message += std::string(kProgram) + ": " + options.exportLp + ": " + problem + "\n";
+    if (out) return true;
+    message += std::string(kProgram) + ": " + path + ": cannot be written\n";
+    return false;
+}
+
+bool Export(OVMathModel& model, const Options& options, std::string& message) {
+    if (!options.exportMps.empty() &&
+        !ExportTo(options.exportMps, "mps", model, options.integer, message))
         return false;
-    }
-    return true;
+    return options.exportLp.empty() ||
+           ExportTo(options.exportLp, "lp", model, options.integer, message);
 }
 
 int CountOnes(OVMathModel& model) {
@@ -267,7 +276,7 @@ JobResult RunJob(const Input* input, const JobContext& context, std::string& err
     const std::string file = input == nullptr ? std::string() : input->path;
     if (input == nullptr) {
         model.SetTestData();
-    } else if (!ReadModel(input->path, model, context, err)) {
+    } else if (!ReadModel(input->path, model, err)) {
         result.exitCode = kBadUsage;
         return result;
     }
@@ -275,7 +284,7 @@ JobResult RunJob(const Input* input, const JobContext& context, std::string& err
         result.exitCode = kFailed;
         return result;
     }
-    if (!Export(model, options, context, err)) {
+    if (!Export(model, options, err)) {
         result.exitCode = kFailed;
         return result;
     }

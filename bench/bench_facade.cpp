@@ -17,7 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,10 +187,13 @@ int WriteMps(const std::string& name, const std::string& file) {
 #if defined(ORVANTA_BENCH_FORMATS)
     OVMathModel model;
     if (!Fill(name, model)) return 2;
-    std::mutex stdoutMutex;
-    std::string problem;
-    if (orvanta_formats::WriteMps(model, file, true, stdoutMutex, problem)) return 0;
-    std::fprintf(stderr, "%s: %s\n", file.c_str(), problem.c_str());
+    std::ofstream out(file, std::ios::binary);
+    orvanta_formats::WriteMps(model, true, [&out](const char* data, std::size_t size) {
+        return static_cast<bool>(out.write(data, static_cast<std::streamsize>(size)));
+    });
+    out.close();
+    if (out) return 0;
+    std::fprintf(stderr, "%s: cannot be written\n", file.c_str());
     return 1;
 #else
     std::fprintf(stderr, "%s to %s: built without orvanta-solve's formats\n", name.c_str(),
