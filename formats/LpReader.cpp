@@ -132,6 +132,9 @@ private:
 
     // The keyword that a name is, taking the second word of a two-word keyword from the line.
     Keyword KeywordOf(std::string_view word) {
+        // Most names are columns: every keyword begins with one of these letters.
+        const char first = static_cast<char>(word[0] | 0x20);
+        if (std::string_view("mesbgi").find(first) == std::string_view::npos) return Keyword::None;
         if (IsAny(word, {"max", "maximize", "maximise", "maximum"})) return Keyword::Maximize;
         if (IsAny(word, {"min", "minimize", "minimise", "minimum"})) return Keyword::Minimize;
         if (IsAny(word, {"st", "s.t.", "st."})) return Keyword::SubjectTo;
