@@ -25,7 +25,7 @@ struct JobContext {
     const Options* options = nullptr;
     // More than one input: each block begins with "== FILE".
     bool headers = false;
-    // CoinUtils' readers and writers silence standard output under this mutex (formats/).
+    // Held while standard output is written.
     std::mutex* stdoutMutex = nullptr;
     // Set (to the signal's number) when the run is to stop.
     const std::atomic<int>* stop = nullptr;

@@ -9,14 +9,15 @@
 namespace orvanta_formats {
 namespace {
 
-constexpr std::size_t kChunk = std::size_t{1} << 20;
+// The buffer's first size; it doubles while a line fills more than half of it.
+constexpr std::size_t kFirstSize = std::size_t{64} << 10;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
 }  // namespace
 
 TextLines::TextLines(ByteSource source, std::uint64_t maxBytes)
-    : source_(std::move(source)), maxBytes_(maxBytes), buffer_(kChunk) {}
+    : source_(std::move(source)), maxBytes_(maxBytes), buffer_(kFirstSize) {}
 
 bool TextLines::Fail(std::string problem) {
     problem_ = std::move(problem);
@@ -53,7 +54,7 @@ bool TextLines::Next(std::string_view& line) {
             start_ = 0;
             filled_ = pending;
         }
-        if (buffer_.size() - filled_ < kChunk / 2) buffer_.resize(buffer_.size() * 2);
+        if (filled_ > buffer_.size() / 2) buffer_.resize(buffer_.size() * 2);
         std::string problem;
         const long long count = source_(buffer_.data() + filled_, buffer_.size() - filled_, problem);
         if (count < 0) return Fail(problem);

@@ -1,6 +1,7 @@
 // The writers of MPS and LP, in the layout that CoinUtils' CoinMpsIO (free MPS with full numbers)
 // and CoinLpIO give the same model, so that files written before and after read alike anywhere.
 // The text goes to the sink in chunks; each row or column is made whole in the chunk's spare room.
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -19,8 +20,6 @@ namespace orvanta_formats {
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 20;
-// More than the text of one row or column of a 5000 x 5000 model in either format.
-constexpr std::size_t kSpare = std::size_t{256} << 10;
 constexpr std::size_t kSlot = 16;
 // CoinLpIO's line: ten terms, then a line end.
 constexpr int kTermsPerLine = 10;
@@ -35,13 +34,21 @@ char* Put(char* out, std::string_view text) {
 char* PutNumber(char* out, int value) { return std::to_chars(out, out + 11, value).ptr; }
 
 // Collects the text and hands it to the sink once a chunk is full; after the sink has failed,
-// nothing more is handed over.
+// nothing more is handed over. The buffer grows up to a chunk and the spare room of one piece.
 class Chunks {
 public:
-    explicit Chunks(const TextSink& sink) : sink_(sink), buffer_(kChunk + kSpare) {}
+    Chunks(const TextSink& sink, OVMathModel& model)
+        // Two slots for each entry of a row or a column is more than any piece needs.
+        : sink_(sink),
+          spare_(64 + 2 * kSlot * (ToSize(model.GetNbOfRows()) + ToSize(model.GetNbOfColumns()))),
+          buffer_(std::min(kChunk, 4 * spare_) + spare_) {}
 
-    // Where the next piece goes: it may be up to kSpare bytes long.
-    char* Out() { return buffer_.data() + used_; }
+    // Where the next piece goes: it may be as long as a row or a column of the model.
+    char* Out() {
+        if (buffer_.size() - used_ < spare_)
+            buffer_.resize(std::max(buffer_.size() * 2, used_ + spare_));
+        return buffer_.data() + used_;
+    }
     // The piece ends at end. False once the sink has failed.
     bool TookUpTo(char* end) {
         used_ = static_cast<std::size_t>(end - buffer_.data());
@@ -58,6 +65,7 @@ private:
     }
 
     const TextSink& sink_;
+    std::size_t spare_;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
 };
@@ -155,7 +163,7 @@ int RightPart(OVMathModel& model, int row) { return model.GetRightPartValue(row)
 void WriteMps(OVMathModel& model, bool integer, const TextSink& sink) {
     const int rows = model.GetNbOfRows();
     const int columns = model.GetNbOfColumns();
-    Chunks out(sink);
+    Chunks out(sink, model);
     if (!out.Took("NAME          ORVANTA   FREE\nROWS\n N  OBJROW\n")) return;
     for (int i = 0; i < rows; ++i) {
         char* end = PutNumber(Put(out.Out(), " L  R"), i);
@@ -219,7 +227,7 @@ void WriteMps(OVMathModel& model, bool integer, const TextSink& sink) {
 void WriteLp(OVMathModel& model, bool integer, const TextSink& sink) {
     const int rows = model.GetNbOfRows();
     const int columns = model.GetNbOfColumns();
-    Chunks out(sink);
+    Chunks out(sink, model);
     if (!out.Took("\\Problem name: ORVANTA\n\nMinimize\npacking:")) return;
     char* end = out.Out();
     for (int j = 0; j < columns; ++j) {

@@ -50,8 +50,8 @@ run() {
 # A valid header may ask for 5000 x 5000 cells (100 MB) before the lines prove it wrong; the
 # memory limit leaves room for that under the sanitizers. No single block may exceed 16 MB: the
 # model's largest is a row table of 5000 entries, so a bigger one is an allocation by a count
-# that was not checked. The standard formats' largest is the line buffer (1 MiB, doubling only
-# for a line longer than half of it) and the writer's chunk (1.25 MiB).
+# that was not checked. The standard formats' largest are the line buffer (64 KiB, doubling while
+# a line fills more than half of it) and the writer's chunk (at most 1 MiB and a row's text).
 malloc_limit=16
 run lpreader tests/fuzz/lpreader.dict tests/fuzz/corpus
 run mps tests/fuzz/mps.dict tests/fuzz/corpus-mps
