@@ -410,7 +410,8 @@ private:
             upper = 1.0;
         } else {
             // Semi-continuous: 0 or lower..value; with lower 0 and no value, any x >= 0.
-            upper = hasValue ? value : kInfinity;
+            upper = kInfinity;
+            if (hasValue) upper = value;
         }
         return true;
     }

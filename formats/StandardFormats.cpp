@@ -29,7 +29,7 @@ struct FileCloser {
     }
 };
 
-ByteSource FileSource(std::shared_ptr<std::FILE> file) {
+ByteSource FileSource(const std::shared_ptr<std::FILE>& file) {
     return [file](char* data, std::size_t size, std::string& problem) -> long long {
         const std::size_t count = std::fread(data, 1, size, file.get());
         if (count == 0 && std::ferror(file.get()) != 0) {
@@ -47,7 +47,7 @@ struct GzCloser {
     }
 };
 
-ByteSource GzSource(std::shared_ptr<gzFile_s> file) {
+ByteSource GzSource(const std::shared_ptr<gzFile_s>& file) {
     return [file](char* data, std::size_t size, std::string& problem) -> long long {
         // gzread counts in unsigned int; the line buffer asks for far less.
         const unsigned room = size < (1u << 30) ? static_cast<unsigned>(size) : 1u << 30;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -20,6 +19,10 @@
 #include "TestModels.h"
 #include "TextLines.h"
 #include "orvanta/Orvanta.h"
+
+#ifdef ORVANTA_FORMATS_HAVE_ZLIB
+#include <zlib.h>
+#endif
 
 namespace {
 
@@ -40,6 +43,18 @@ std::string Written(OVMathModel& model, StandardFormat format, bool integer) {
         orvanta_formats::WriteLp(model, integer, sink);
     return text;
 }
+
+#ifdef ORVANTA_FORMATS_HAVE_ZLIB
+// The text, repeated, as a compressed file.
+void WriteCompressed(const char* path, const std::string& text, int times) {
+    gzFile file = gzopen(path, "wb");
+    ASSERT_NE(nullptr, file);
+    for (int k = 0; k < times; ++k)
+        ASSERT_EQ(static_cast<int>(text.size()),
+                  gzwrite(file, text.data(), static_cast<unsigned>(text.size())));
+    ASSERT_EQ(Z_OK, gzclose(file));
+}
+#endif
 
 bool ReadText(const std::string& text, StandardFormat format, OVMathModel& model,
               std::string& problem) {
@@ -90,16 +105,17 @@ TEST(StandardFormats, ExportsReadBackAsTheSameModel) {
         }
     }
     // Compressed MPS, where the build has zlib; without it, a clear refusal.
-    ASSERT_EQ(0, std::system("gzip -c m.mps > m.mps.gz"));
     OVMathModel read;
     std::string problem;
 #ifdef ORVANTA_FORMATS_HAVE_ZLIB
+    WriteCompressed("m.mps.gz", ReadBytes("m.mps"), 1);
     ASSERT_TRUE(orvanta_formats::ReadStandardFormat("m.mps.gz", read, problem)) << problem;
     ExpectSameModel(written, read);
     WriteBytes("cut.mps.gz", ReadBytes("m.mps.gz").substr(0, 200));
     EXPECT_FALSE(orvanta_formats::ReadStandardFormat("cut.mps.gz", read, problem));
     EXPECT_EQ(0u, problem.find("cannot be decompressed: ")) << problem;
 #else
+    WriteBytes("m.mps.gz", ReadBytes("m.mps"));
     EXPECT_FALSE(orvanta_formats::ReadStandardFormat("m.mps.gz", read, problem));
     EXPECT_EQ("is compressed (.gz), and this build reads no compressed files (built without zlib)",
               problem);
@@ -446,8 +462,8 @@ TEST(StandardFormats, ReadersStopAtTheirLimits) {
     EXPECT_EQ("it has more than 5000 columns" NOT_PACKING, problem);
 #ifdef ORVANTA_FORMATS_HAVE_ZLIB
     ScopedWorkDir workDir;
-    ASSERT_EQ(0, std::system("head -c 41943040 /dev/zero | tr '\\000' ' ' | gzip -c > bomb.mps.gz"));
-    EXPECT_LT(fs::file_size("bomb.mps.gz"), 1u << 20);
+    WriteCompressed("bomb.mps.gz", std::string(1u << 20, ' '), 17);
+    EXPECT_LT(fs::file_size("bomb.mps.gz"), 1u << 16);
     EXPECT_FALSE(orvanta_formats::ReadStandardFormat("bomb.mps.gz", model, problem));
     EXPECT_EQ("line 1: a line longer than 16 MiB", problem);
 #endif
