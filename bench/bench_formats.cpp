@@ -11,7 +11,7 @@
 // the reading process and, for CoinUtils, of its child. A CoinUtils child that takes longer than
 // S seconds (default 600) is stopped and shown as such.
 // Part 2: N (default 300) LP files made by random edits of three valid ones, read by each reader in
-// a child process: how many end without a crash, a sanitizer-free hang (10 s) or a signal.
+// a child process: how many end without a signal (a reader still running after 10 s is stopped).
 // The files go to a fresh folder below FOLDER (default: the temporary folder), removed at the end.
 // Figures: bench/RESULTS.md.
 #include <fcntl.h>
@@ -435,7 +435,7 @@ int main(int argc, char** argv) {
         fs::remove(path);
     }
     std::printf("\nfuzzed LP files: %d; ended without a signal: ours %d, CoinUtils %d (ours read "
-                "%d of them as packing problems)\n",
+                "%d of them as\npacking problems)\n",
                 fuzzed, oursAlive, coinAlive, oursRead);
     return 0;
 }
