@@ -98,15 +98,15 @@ bool WriteModel(OVMathModel& model, int series, int experiment, std::string& mes
 }
 
 // Stand-in until exports go through the program's whole-file writer: the text appended to the file.
-bool ExportTo(const std::string& path, const char* format, OVMathModel& model, bool integer,
-              std::string& message) {
+bool ExportTo(const std::string& path, orvanta_formats::StandardFormat format, OVMathModel& model,
+              bool integer, std::string& message) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     const orvanta_formats::TextSink sink = [&out](const char* data, std::size_t size) {
         out.write(data, static_cast<std::streamsize>(size));
         return static_cast<bool>(out);
     };
     if (out) {
-        if (format[0] == 'm')
+        if (format == orvanta_formats::StandardFormat::Mps)
             orvanta_formats::WriteMps(model, integer, sink);
         else
             orvanta_formats::WriteLp(model, integer, sink);
@@ -118,11 +118,12 @@ bool ExportTo(const std::string& path, const char* format, OVMathModel& model, b
 }
 
 bool Export(OVMathModel& model, const Options& options, std::string& message) {
+    using orvanta_formats::StandardFormat;
     if (!options.exportMps.empty() &&
-        !ExportTo(options.exportMps, "mps", model, options.integer, message))
+        !ExportTo(options.exportMps, StandardFormat::Mps, model, options.integer, message))
         return false;
     return options.exportLp.empty() ||
-           ExportTo(options.exportLp, "lp", model, options.integer, message);
+           ExportTo(options.exportLp, StandardFormat::Lp, model, options.integer, message);
 }
 
 int CountOnes(OVMathModel& model) {

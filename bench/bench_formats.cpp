@@ -140,7 +140,8 @@ bool ReadAll(int fd, void* data, size_t size) {
             const CoinShallowPackedVector row = byRow.getVector(i);
             for (int k = 0; k < row.getNumElements(); ++k) {
                 const int j = row.getIndices()[k];
-                if (row.getElements()[k] == 1.0) bits[static_cast<size_t>(j) / 64] |= 1ull << (j % 64);
+                if (row.getElements()[k] == 1.0)
+                    bits[static_cast<size_t>(j) / 64] |= 1ull << (j % 64);
             }
             const double right = upper[static_cast<size_t>(i)];
             const int part = right >= 0 && right <= 2147483647.0 ? static_cast<int>(right) : 0;
@@ -281,9 +282,10 @@ std::string ReadBytes(const std::string& path) {
 
 // Random edits of a valid LP text: cuts, copies, deletions, stray tokens and bytes.
 std::string Mutated(const std::string& seed, std::mt19937_64& random) {
-    static const char* const kTokens[] = {"\\", "End", ":", "<=", ">=", "=", "[", "]", "^", "+",
-                                          "-", "1e30", "\n", "Subject To", "Bounds", "Generals",
-                                          "free", "-inf", "*", "2", "e", " ", "\r\n", "obj:"};
+    static const char* const kTokens[] = {"\\", "End",        ":",      "<=",       ">=",   "=",
+                                          "[",  "]",          "^",      "+",        "-",    "1e30",
+                                          "\n", "Subject To", "Bounds", "Generals", "free", "-inf",
+                                          "*",  "2",          "e",      " ",        "\r\n", "obj:"};
     std::string text = seed;
     const int edits = 1 + static_cast<int>(random() % 8);
     for (int e = 0; e < edits && !text.empty(); ++e) {
@@ -292,10 +294,13 @@ std::string Mutated(const std::string& seed, std::mt19937_64& random) {
         switch (random() % 6) {
             case 0: text.erase(at, length); break;
             case 1: text.insert(at, text.substr(random() % text.size(), length)); break;
-            case 2: text.insert(at, kTokens[random() % (sizeof kTokens / sizeof kTokens[0])]); break;
+            case 2:
+                text.insert(at, kTokens[random() % (sizeof kTokens / sizeof kTokens[0])]);
+                break;
             case 3: text[at] = static_cast<char>(random() % 256); break;
             case 4: text.resize(at); break;
-            default: text.insert(at, std::string(1 + random() % 3, static_cast<char>(random() % 128)));
+            default:
+                text.insert(at, std::string(1 + random() % 3, static_cast<char>(random() % 128)));
         }
     }
     return text;
@@ -345,8 +350,9 @@ int main(int argc, char** argv) {
         } else if (!way.empty() && file.empty()) {
             file = arg;
         } else {
-            std::fprintf(stderr, "usage: bench_formats [--dir=FOLDER] [--rounds=N] [--fuzzed=N] "
-                                 "[--coin-limit=S]\n");
+            std::fprintf(stderr,
+                         "usage: bench_formats [--dir=FOLDER] [--rounds=N] [--fuzzed=N] "
+                         "[--coin-limit=S]\n");
             return 2;
         }
     }
@@ -397,8 +403,8 @@ int main(int argc, char** argv) {
                     if (m.seconds < best.seconds || m.stopped) best = m;
                 }
             }
-            const bool same = ours.read && coin.read && ours.rows == coin.rows &&
-                              ours.columns == coin.columns;
+            const bool same =
+                ours.read && coin.read && ours.rows == coin.rows && ours.columns == coin.columns;
             char coinSeconds[32];
             if (coin.stopped)
                 std::snprintf(coinSeconds, sizeof coinSeconds, "> %.0f", limit);
@@ -407,7 +413,9 @@ int main(int argc, char** argv) {
             std::printf("%-20s %-4s %11ju %9.3f %9.1f %9s %9.1f %10.1f %s\n", subject.name,
                         mps ? "mps" : "lp", static_cast<std::uintmax_t>(fs::file_size(path)),
                         ours.seconds, ours.peak, coinSeconds, coin.peak, coin.childPeak,
-                        same ? "yes" : coin.stopped ? "-" : "NO");
+                        same           ? "yes"
+                        : coin.stopped ? "-"
+                                       : "NO");
             std::fflush(stdout);
             fs::remove(path);
         }
@@ -434,8 +442,9 @@ int main(int argc, char** argv) {
         oursRead += orvanta_formats::ReadStandardFormat(path, model, problem) ? 1 : 0;
         fs::remove(path);
     }
-    std::printf("\nfuzzed LP files: %d; ended without a signal: ours %d, CoinUtils %d (ours read "
-                "%d of them as\npacking problems)\n",
-                fuzzed, oursAlive, coinAlive, oursRead);
+    std::printf(
+        "\nfuzzed LP files: %d; ended without a signal: ours %d, CoinUtils %d (ours read "
+        "%d of them as\npacking problems)\n",
+        fuzzed, oursAlive, coinAlive, oursRead);
     return 0;
 }

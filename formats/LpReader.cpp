@@ -2,6 +2,7 @@
 // it. Keywords are reserved in any case; a label's colon and the second word of "subject to" and
 // "such that" must be on the line of the word before them. A file without End is refused: it is
 // most likely cut short.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,17 @@ bool IsNameStart(char c) {
 bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c) || c == '.'; }
 
 enum class Kind { End, Name, Number, Plus, Minus, Colon, Less, Greater, Equal, Other };
-enum class Keyword { None, Maximize, Minimize, SubjectTo, Bounds, Generals, Binaries, Finish, Other };
+enum class Keyword {
+    None,
+    Maximize,
+    Minimize,
+    SubjectTo,
+    Bounds,
+    Generals,
+    Binaries,
+    Finish,
+    Other
+};
 
 struct Token {
     Kind kind = Kind::End;
@@ -119,8 +130,7 @@ private:
         }
         token.kind = Kind::Number;
         token.text = line_.substr(start, pos_ - start);
-        if (token.text.size() > kMaxNameLength)
-            return Fail("a number longer than 255 characters");
+        if (token.text.size() > kMaxNameLength) return Fail("a number longer than 255 characters");
         switch (ToNumber(token.text, token.number)) {
             case NumberRead::Ok: return true;
             case NumberRead::OutOfRange:
@@ -262,8 +272,9 @@ private:
                     : builder_.SetCoefficient(row, column, value))
             return true;
         return Error("column " + Shown(name) + " appears twice in " +
-                     (row < 0 ? std::string("the objective")
-                              : "row " + builder_.Result().rowNames[static_cast<std::size_t>(row)]));
+                     (row < 0
+                          ? std::string("the objective")
+                          : "row " + builder_.Result().rowNames[static_cast<std::size_t>(row)]));
     }
 
     // A number, signed or not, or an infinity; t is left on it.
@@ -299,7 +310,8 @@ private:
         if (!IsRelation(t)) return Expected("<=, >= or = in row " + Shown(name), t);
         const Kind relation = t.kind;
         double right = 0.0;
-        if (!lexer_.Next(t) || !Value(t, right, "a number after the relation of row " + Shown(name)))
+        if (!lexer_.Next(t) ||
+            !Value(t, right, "a number after the relation of row " + Shown(name)))
             return false;
         right -= constant;
         Problem& p = builder_.Result();

@@ -136,8 +136,7 @@ private:
         const bool rhs = EqualsNoCase(word, "RHS");
         const bool ranges = EqualsNoCase(word, "RANGES");
         const bool bounds = EqualsNoCase(word, "BOUNDS");
-        if (!columns && !rhs && !ranges && !bounds)
-            return Error("unknown section " + Shown(word));
+        if (!columns && !rhs && !ranges && !bounds) return Error("unknown section " + Shown(word));
         if (!bounds && !Seen(Section::Rows))
             return Error(std::string(word.data(), word.size()) + " before ROWS");
         if (columns) return Once(Section::Columns, "COLUMNS");
@@ -233,7 +232,8 @@ private:
     bool Number(std::string_view text, double& value) {
         switch (ToNumber(text, value)) {
             case NumberRead::Ok: return true;
-            case NumberRead::OutOfRange: return Error("the number " + Shown(text) + " is out of range");
+            case NumberRead::OutOfRange:
+                return Error("the number " + Shown(text) + " is out of range");
             case NumberRead::NotANumber: break;
         }
         return Error("expected a number, not " + Shown(text));
@@ -309,7 +309,8 @@ private:
         double value = 0.0;
         if (!Number(text, value)) return false;
         const int row = RowOf(rowName);
-        const std::string& column = builder_.Result().columnNames[static_cast<std::size_t>(column_)];
+        const std::string& column =
+            builder_.Result().columnNames[static_cast<std::size_t>(column_)];
         if (row >= 0) {
             if (!builder_.SetCoefficient(row, column_, value))
                 return Error("column " + Shown(column) + " has a second entry in row " +

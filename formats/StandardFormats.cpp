@@ -106,8 +106,8 @@ bool ReadStandardFormat(const std::string& path, OVMathModel& model, std::string
 #endif
 }
 
-bool ReadStandardText(const char* text, std::size_t size, StandardFormat format,
-                      OVMathModel& model, std::string& problem) {
+bool ReadStandardText(const char* text, std::size_t size, StandardFormat format, OVMathModel& model,
+                      std::string& problem) {
     TextLines lines(MemorySource(text, size));
     return Read(lines, format, model, problem);
 }

@@ -31,8 +31,8 @@ enum class StandardFormat { Mps, Lp };
 // problem says why, without the file name.
 bool ReadStandardFormat(const std::string& path, OVMathModel& model, std::string& problem);
 // The same for a text in memory.
-bool ReadStandardText(const char* text, std::size_t size, StandardFormat format,
-                      OVMathModel& model, std::string& problem);
+bool ReadStandardText(const char* text, std::size_t size, StandardFormat format, OVMathModel& model,
+                      std::string& problem);
 
 // Takes the next piece of the text; false stops the writer.
 using TextSink = std::function<bool(const char* data, std::size_t size)>;

@@ -46,8 +46,7 @@ bool TextLines::Next(std::string_view& line) {
         }
         if (atEnd_) return false;
         scanned_ = pending;
-        if (pending > kMaxLineBytes)
-            return Fail(AtLine(line_ + 1, "a line longer than 16 MiB"));
+        if (pending > kMaxLineBytes) return Fail(AtLine(line_ + 1, "a line longer than 16 MiB"));
         // The line so far moves to the front; a line longer than the buffer makes it grow.
         if (start_ > 0) {
             std::memmove(buffer_.data(), begin, pending);
@@ -56,7 +55,8 @@ bool TextLines::Next(std::string_view& line) {
         }
         if (filled_ > buffer_.size() / 2) buffer_.resize(buffer_.size() * 2);
         std::string problem;
-        const long long count = source_(buffer_.data() + filled_, buffer_.size() - filled_, problem);
+        const long long count =
+            source_(buffer_.data() + filled_, buffer_.size() - filled_, problem);
         if (count < 0) return Fail(problem);
         if (count == 0) {
             atEnd_ = true;

@@ -173,7 +173,8 @@ void WriteMps(OVMathModel& model, bool integer, const TextSink& sink) {
     if (!out.Took("COLUMNS\n")) return;
     const ColumnBits ones(model);
     const Slots names(columns, [](char* slot, int j) { return PutNumber(Put(slot, "    y"), j); });
-    const Slots entries(rows, [](char* slot, int i) { return Put(PutNumber(Put(slot, " R"), i), " 1"); });
+    const Slots entries(rows,
+                        [](char* slot, int i) { return Put(PutNumber(Put(slot, " R"), i), " 1"); });
     // Two entries a line, the objective's first.
     for (int j = 0; j < columns; ++j) {
         const auto column = static_cast<std::size_t>(j);

@@ -87,9 +87,9 @@ TEST(StandardFormats, ExportsReadBackAsTheSameModel) {
         for (const bool integer : {false, true}) {
             const std::string text = Written(written, format, integer);
             // MPS marks integer columns by their bounds, LP in a section.
-            EXPECT_EQ(integer, text.find(format == StandardFormat::Mps ? " UI BOUND "
-                                                                       : "\nIntegers") !=
-                                   std::string::npos)
+            EXPECT_EQ(integer,
+                      text.find(format == StandardFormat::Mps ? " UI BOUND " : "\nIntegers") !=
+                          std::string::npos)
                 << name;
             OVMathModel read;
             std::string problem;
@@ -129,14 +129,16 @@ TEST(StandardFormats, ExportsReadBackAsTheSameModel) {
 TEST(StandardFormats, WritersKeepTheLayoutOfCoinUtils) {
     OVMathModel example;
     test_models::FillWorkedExample(example);
-    EXPECT_EQ("NAME          ORVANTA   FREE\nROWS\n N  OBJROW\n L  R0\n L  R1\nCOLUMNS\n"
-              "    y0 OBJROW -1 R0 1\n    y1 OBJROW -1 R1 1\n    y2 OBJROW -1 R0 1\n"
-              "    y2 R1 1\nRHS\n    RHS R0 2 R1 1\nBOUNDS\n UI BOUND y0 1e+30\n"
-              " UI BOUND y1 1e+30\n UI BOUND y2 1e+30\nENDATA\n",
-              Written(example, StandardFormat::Mps, true));
-    EXPECT_EQ("\\Problem name: ORVANTA\n\nMinimize\npacking: - y0 - y1 - y2\nSubject To\n"
-              "R0:  y0 + y2 <= 2\nR1:  y1 + y2 <= 1\nBounds\nEnd\n",
-              Written(example, StandardFormat::Lp, false));
+    EXPECT_EQ(
+        "NAME          ORVANTA   FREE\nROWS\n N  OBJROW\n L  R0\n L  R1\nCOLUMNS\n"
+        "    y0 OBJROW -1 R0 1\n    y1 OBJROW -1 R1 1\n    y2 OBJROW -1 R0 1\n"
+        "    y2 R1 1\nRHS\n    RHS R0 2 R1 1\nBOUNDS\n UI BOUND y0 1e+30\n"
+        " UI BOUND y1 1e+30\n UI BOUND y2 1e+30\nENDATA\n",
+        Written(example, StandardFormat::Mps, true));
+    EXPECT_EQ(
+        "\\Problem name: ORVANTA\n\nMinimize\npacking: - y0 - y1 - y2\nSubject To\n"
+        "R0:  y0 + y2 <= 2\nR1:  y1 + y2 <= 1\nBounds\nEnd\n",
+        Written(example, StandardFormat::Lp, false));
     // Row 0 holds all 11 columns, row 1 the first 10 and the largest right part, row 2 nothing.
     OVMathModel lines;
     lines.SetNbOfRows(3);
@@ -155,12 +157,13 @@ TEST(StandardFormats, WritersKeepTheLayoutOfCoinUtils) {
     EXPECT_EQ("NAME          ORVANTA   FREE\nROWS\n N  OBJROW\n L  R0\n L  R1\n L  R2\nCOLUMNS\n" +
                   columns + "RHS\n    RHS R0 1 R1 2147483647\nENDATA\n",
               Written(lines, StandardFormat::Mps, false));
-    EXPECT_EQ("\\Problem name: ORVANTA\n\nMinimize\n"
-              "packing: - y0 - y1 - y2 - y3 - y4 - y5 - y6 - y7 - y8 - y9\n - y10\nSubject To\n"
-              "R0:  y0 + y1 + y2 + y3 + y4 + y5 + y6 + y7 + y8 + y9\n + y10 <= 1\n"
-              "R1:  y0 + y1 + y2 + y3 + y4 + y5 + y6 + y7 + y8 + y9\n <= 2147483647\n"
-              "R2:  <= 0\nBounds\nIntegers\ny0 y1 y2 y3 y4 y5 y6 y7 y8 y9 \ny10 \nEnd\n",
-              Written(lines, StandardFormat::Lp, true));
+    EXPECT_EQ(
+        "\\Problem name: ORVANTA\n\nMinimize\n"
+        "packing: - y0 - y1 - y2 - y3 - y4 - y5 - y6 - y7 - y8 - y9\n - y10\nSubject To\n"
+        "R0:  y0 + y1 + y2 + y3 + y4 + y5 + y6 + y7 + y8 + y9\n + y10 <= 1\n"
+        "R1:  y0 + y1 + y2 + y3 + y4 + y5 + y6 + y7 + y8 + y9\n <= 2147483647\n"
+        "R2:  <= 0\nBounds\nIntegers\ny0 y1 y2 y3 y4 y5 y6 y7 y8 y9 \ny10 \nEnd\n",
+        Written(lines, StandardFormat::Lp, true));
 }
 
 // Guards the writers' contract with the program's file writer: chunks of about 1 MiB, and not
@@ -324,7 +327,8 @@ TEST(StandardFormats, RefusesWhatIsNoPackingProblemWithItsLine) {
          ""},
         {"free.mps",
          "* a comment\nNAME T FREE\nOBJSENSE MAXIMIZE\nROWS\n N OBJ\n L R0\n L R1\n N FREE\n"
-         "COLUMNS\n    MARKER 'MARKER' 'INTORG'\n    y0 OBJ 1 R0 1\n    y1 OBJ 1 R1 1\n    y1 FREE 4\n"
+         "COLUMNS\n    MARKER 'MARKER' 'INTORG'\n    y0 OBJ 1 R0 1\n    y1 OBJ 1 R1 1\n    y1 FREE "
+         "4\n"
          "    MARKER 'MARKER' 'INTEND'\n    y2 OBJ 1 R0 1\n    y2 R1 1\n"
          "RHS\n    R0 2 R1 1\nBOUNDS\n PL BND y0\n UI BND y1 1e30\n LO BND y2 0\nENDATA\n",
          ""},
@@ -384,7 +388,8 @@ TEST(StandardFormats, BrokenInputsAreRefusedOrReadCleanly) {
     const Broken cases[] = {
         {"no End", StandardFormat::Lp, "Maximize\n obj: x + y\nSubject To\n c1: x + y <= 2\n",
          "line 4: the file ends without End"},
-        {"one backslash", StandardFormat::Lp, "\\", "line 1: expected Maximize or Minimize, not the end of the file"},
+        {"one backslash", StandardFormat::Lp, "\\",
+         "line 1: expected Maximize or Minimize, not the end of the file"},
         {"NUL", StandardFormat::Lp, std::string("Maximize\n obj: y0\0 + y1\nEnd\n", 26),
          "line 2: a NUL byte (this is not a text file)"},
         {"NUL", StandardFormat::Mps, std::string("NAME\0\n", 6),
@@ -392,20 +397,21 @@ TEST(StandardFormats, BrokenInputsAreRefusedOrReadCleanly) {
         {"CRLF", StandardFormat::Lp,
          test_files::WithCrLf(LP_HEAD " R0: y0 + y2 <= 2\n R1: y1 + y2 <= 1\nEnd\n"), ""},
         {"CRLF", StandardFormat::Mps,
-         test_files::WithCrLf(MPS_HEAD "    y0 OBJ -1 R0 1\n    y1 OBJ -1 R1 1\n"
-                                       "    y2 OBJ -1 R0 1\n    y2 R1 1\nRHS\n    RHS R0 2 R1 1\nENDATA\n"),
+         test_files::WithCrLf(MPS_HEAD
+                              "    y0 OBJ -1 R0 1\n    y1 OBJ -1 R1 1\n"
+                              "    y2 OBJ -1 R0 1\n    y2 R1 1\nRHS\n    RHS R0 2 R1 1\nENDATA\n"),
          ""},
         {"5 MB name", StandardFormat::Lp, "Maximize\n obj: " + longLine + "\nEnd\n",
          "line 2: a name longer than 255 characters"},
         {"5 MB name", StandardFormat::Mps, "NAME\nROWS\n N " + longLine + "\nENDATA\n",
          "line 3: a name longer than 255 characters"},
         {"5 MB comment", StandardFormat::Lp,
-         "Maximize\n obj: y0 + y1 + y2" + longComment + "\nSubject To\n R0: y0 + y2 <= 2\n"
-         " R1: y1 + y2 <= 1\nEnd\n",
+         "Maximize\n obj: y0 + y1 + y2" + longComment +
+             "\nSubject To\n R0: y0 + y2 <= 2\n"
+             " R1: y1 + y2 <= 1\nEnd\n",
          ""},
         {"past int", StandardFormat::Lp, LP_HEAD " R0: y0 + y1 + y2 <= 99999999999999999999\nEnd\n",
-         "row R0 has a right part of 1e+20 (a whole number 0..2147483647)"
-         NOT_PACKING},
+         "row R0 has a right part of 1e+20 (a whole number 0..2147483647)" NOT_PACKING},
         {"past double", StandardFormat::Lp, LP_HEAD " R0: y0 + y1 + y2 <= 1e400\nEnd\n",
          "line 4: the number 1e400 is out of range"},
         {"past double", StandardFormat::Mps, MPS_HEAD "    y0 OBJ -1e999 R0 1\nENDATA\n",

@@ -60,8 +60,7 @@ inline int Check(const std::uint8_t* data, std::size_t size,
     else
         orvanta_formats::WriteLp(model, true, sink);
     OVMathModel read;
-    if (!orvanta_formats::ReadStandardText(written.data(), written.size(), format, read,
-                                           problem) ||
+    if (!orvanta_formats::ReadStandardText(written.data(), written.size(), format, read, problem) ||
         !SameModel(model, read))
         std::abort();
     return 0;
