@@ -193,8 +193,10 @@ private:
                 fields = byColumns;
         }
         if (!Fits(section_, fields))
-            return Error("a line of " + std::to_string(fields.count) + " fields in " +
-                         SectionName());
+            return Error("a line of " +
+                         (fields.count == kMaxFields ? std::string("more than 6")
+                                                     : std::to_string(fields.count)) +
+                         " fields in " + SectionName());
         for (std::size_t f = 0; f < fields.count; ++f)
             if (fields.at[f].size() > kMaxNameLength)
                 return Error("a name longer than 255 characters");
