@@ -311,17 +311,14 @@ private:
 
 // Prints the inputs' results in their order as they come in; returns the exit status.
 int PrintInOrder(const Options& options, const std::vector<Input>& inputs, Workers& workers,
-                 Outputs& outputs, Terminal& err, std::mutex& stdoutMutex,
+                 Outputs& outputs, Terminal& err,
                  std::chrono::steady_clock::time_point start) {
     const bool csvToStdout = options.csv == "-";
     const std::size_t count = workers.Count();
     int exitCode = kSuccess;
     bool csvFailed = false;
     Unsolved unsolved;
-    if (csvToStdout) {
-        const std::lock_guard<std::mutex> lock(stdoutMutex);
-        err.Write(stdout, kCsvHeader);
-    }
+    if (csvToStdout) err.Write(stdout, kCsvHeader);
     if (outputs.csv) csvFailed = !outputs.csv->Write(kCsvHeader);
     for (std::size_t k = 0; k < count; ++k) {
         const std::string name = inputs.empty() ? std::string("the test model") : inputs[k].path;
@@ -336,11 +333,8 @@ int PrintInOrder(const Options& options, const std::vector<Input>& inputs, Worke
             continue;
         }
         unsolved.Variants(name, result);
-        {
-            const std::lock_guard<std::mutex> stdoutLock(stdoutMutex);
-            if (!result.out.empty()) err.Write(stdout, result.out);
-            if (csvToStdout) err.Write(stdout, result.csv);
-        }
+        if (!result.out.empty()) err.Write(stdout, result.out);
+        if (csvToStdout) err.Write(stdout, result.csv);
         if (!result.err.empty()) err.Write(stderr, result.err);
         // The input's lines in one write: a killed batch keeps every line that was written whole.
         if (outputs.csv && !csvFailed && !result.csv.empty())
@@ -375,11 +369,9 @@ int RunBatch(const Options& options, const std::vector<Input>& inputs,
     Outputs outputs;
     if (!OpenOutputs(options, err, outputs)) return kFailed;
 
-    std::mutex stdoutMutex;
     JobContext context;
     context.options = &options;
     context.headers = many;
-    context.stdoutMutex = &stdoutMutex;
     context.stop = &stop;
     // A batch shows its own line on a terminal; a single solve shows progress there once it has
     // run a while, and anywhere with --progress.
@@ -396,7 +388,7 @@ int RunBatch(const Options& options, const std::vector<Input>& inputs,
         err.Write(stderr, std::string(kProgram) + ": cannot start a thread: " + why + "\n");
         return kFailed;
     }
-    const int exitCode = PrintInOrder(options, inputs, workers, outputs, err, stdoutMutex, start);
+    const int exitCode = PrintInOrder(options, inputs, workers, outputs, err, start);
     workers.Join();
     return exitCode;
 }

@@ -41,14 +41,12 @@ bool StartsWithLpTextTitle(const std::string& path) {
     return line == kLpTextTitle;
 }
 
-bool ReadModel(const std::string& path, OVMathModel& model, const JobContext& context,
-               std::string& message) {
+bool ReadModel(const std::string& path, OVMathModel& model, std::string& message) {
     const bool standard =
         orvanta_formats::IsMpsName(path) || (EndsWith(path, ".lp") && !StartsWithLpTextTitle(path));
     if (standard) {
         std::string problem;
-        if (orvanta_formats::ReadStandardFormat(path, model, *context.stdoutMutex, problem))
-            return true;
+        if (orvanta_formats::ReadStandardFormat(path, model, problem)) return true;
         message += path + ": " + problem + "\n";
         return false;
     }
@@ -82,21 +80,32 @@ bool WriteModel(OVMathModel& model, int series, int experiment, std::string& mes
     return false;
 }
 
-bool Export(OVMathModel& model, const Options& options, const JobContext& context,
-            std::string& message) {
-    const bool integer = options.integer;
-    std::string problem;
-    if (!options.exportMps.empty() && !orvanta_formats::WriteMps(model, options.exportMps, integer,
-                                                                 *context.stdoutMutex, problem)) {
-        message += std::string(kProgram) + ": " + options.exportMps + ": " + problem + "\n";
-        return false;
+// The model in a standard format, written whole: a failure leaves an older file as it was.
+bool ExportTo(const std::string& path, orvanta_formats::StandardFormat format, OVMathModel& model,
+              bool integer, std::string& message) {
+    orvanta_files::WholeFile file(path);
+    if (file.IsOpen()) {
+        const orvanta_formats::TextSink sink = [&file](const char* data, std::size_t size) {
+            return file.Write(data, size);
+        };
+        if (format == orvanta_formats::StandardFormat::Mps)
+            orvanta_formats::WriteMps(model, integer, sink);
+        else
+            orvanta_formats::WriteLp(model, integer, sink);
     }
-    if (!options.exportLp.empty() && !orvanta_formats::WriteLp(model, options.exportLp, integer,
-                                                               *context.stdoutMutex, problem)) {
-        message += std::string(kProgram) + ": " + options.exportLp + ": " + problem + "\n";
+    const std::error_code error = file.Commit();
+    if (!error) return true;
+    message += std::string(kProgram) + ": cannot write " + path + ": " + error.message() + "\n";
+    return false;
+}
+
+bool Export(OVMathModel& model, const Options& options, std::string& message) {
+    using orvanta_formats::StandardFormat;
+    if (!options.exportMps.empty() &&
+        !ExportTo(options.exportMps, StandardFormat::Mps, model, options.integer, message))
         return false;
-    }
-    return true;
+    return options.exportLp.empty() ||
+           ExportTo(options.exportLp, StandardFormat::Lp, model, options.integer, message);
 }
 
 int CountOnes(OVMathModel& model) {
@@ -368,7 +377,7 @@ JobResult RunJob(const Input* input, const JobContext& context, std::string& err
     const std::string file = input == nullptr ? std::string() : input->path;
     if (input == nullptr) {
         model.SetTestData();
-    } else if (!ReadModel(input->path, model, context, err)) {
+    } else if (!ReadModel(input->path, model, err)) {
         result.exitCode = kBadUsage;
         return result;
     }
@@ -376,7 +385,7 @@ JobResult RunJob(const Input* input, const JobContext& context, std::string& err
         result.exitCode = kFailed;
         return result;
     }
-    if (!Export(model, options, context, err)) {
+    if (!Export(model, options, err)) {
         result.exitCode = kFailed;
         return result;
     }

@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,8 +215,20 @@ int Wait(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The thread of process pid that waits to write into a full pipe, or 0.
+pid_t ThreadWritingToAPipe(pid_t pid) {
+    const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+    std::error_code error;
+    for (fs::directory_iterator it(tasks, error), end; !error && it != end; it.increment(error))
+        if (ReadBytes(it->path() / "wchan").find("pipe_write") != std::string::npos)
+            return static_cast<pid_t>(std::stol(it->path().filename().string()));
+    return 0;
+}
+
 // A stop that lands between the two variants of an input: the continuous solution file is a FIFO
-// whose reader lets the program go on only after SIGINT was sent. Guards against an integer
+// whose reader lets the program go on only after SIGINT was sent to the thread that writes it
+// (a signal to that thread is handled before it goes on; one to the process could be handled by
+// another thread after the writer had gone on to the integer variant). Guards against an integer
 // variant left out without a word and a count of unsolved inputs that hides it: the integer line
 // says it was not run, the input not begun is named, exit 1.
 TEST(AppStops, AStopBetweenTheVariantsIsSaid) {
@@ -235,12 +248,20 @@ TEST(AppStops, AStopBetweenTheVariantsIsSaid) {
     const pid_t pid = Start({"--jobs", "1", "--solutions", "sol", "big.LP", "small.LP"});
     ASSERT_GT(pid, 0);
     int waiting = 0;
+    pid_t writer = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((ioctl(reader, FIONREAD, &waiting) != 0 || waiting < 4096) &&
+    while ((ioctl(reader, FIONREAD, &waiting) != 0 || waiting < 4096 ||
+            (writer = ThreadWritingToAPipe(pid)) == 0) &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_GE(waiting, 4096);
-    kill(pid, SIGINT);
+    if (writer == 0) {
+        ADD_FAILURE() << "the program never waited to write its solution file";
+        kill(pid, SIGKILL);
+        close(reader);
+        Wait(pid);
+        return;
+    }
+    EXPECT_EQ(0, syscall(SYS_tgkill, pid, writer, SIGINT));
     fcntl(reader, F_SETFL, 0);
     std::string text;
     char buffer[4096];

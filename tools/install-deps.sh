@@ -8,7 +8,7 @@ set -euo pipefail
 packages=()
 for group in "$@"; do
   case "$group" in
-    build)    packages+=(g++ make cmake pkg-config coinor-libcbc-dev) ;;
+    build)    packages+=(g++ make cmake pkg-config coinor-libcbc-dev zlib1g-dev) ;;
     test)     packages+=(libgtest-dev libgmock-dev locales parallel) ;;
     bench)    packages+=(libbenchmark-dev coinor-cbc) ;;
     fuzz)     packages+=(clang libclang-rt-dev) ;;
