@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -299,6 +300,25 @@ TEST(AppStops, AStopBeforeAnySolveLeavesNoEmptyBlock) {
     EXPECT_EQ("", ReadBytes("stop.out"));
     EXPECT_EQ("orvanta-solve: stopped: 2 of 2 inputs not solved (a.LP, b.LP)\n",
               ReadBytes("stop.err"));
+}
+
+// Guards a series against a standard-format file that ended the program (the LP reader of
+// CoinUtils crashed on a file without End, and on one holding a backslash): each such file is
+// refused with its line, and the inputs after it are still solved.
+TEST(AppInputs, AMalformedStandardFileEndsOnlyItself) {
+    ScopedWorkDir workDir;
+    fs::create_directory("series");
+    WriteBytes("series/a.LP", kWorkedExample);
+    WriteBytes("series/b.lp", "Maximize\n obj: x + y\nSubject To\n c1: x + y <= 2\n");
+    WriteBytes("series/c.lp", "\\");
+    WriteBytes("series/d.LP", kWorkedExample);
+    const Outcome run = RunSolve("--int series");
+    EXPECT_EQ(2, run.exitCode);
+    const std::string solved = "Values: 2 1 0\n\nObjective: 3\nInteger status: 1 (proven optimal)\n";
+    EXPECT_EQ("== series/a.LP\n" + solved + "== series/d.LP\n" + solved, run.out);
+    EXPECT_TRUE(Matches("series/b.lp: line 4: ...", run.err)) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("\nseries/c.lp: ")) << run.err;
+    EXPECT_EQ(2, std::count(run.err.begin(), run.err.end(), '\n')) << run.err;
 }
 
 }  // namespace
