@@ -216,12 +216,13 @@ int Wait(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The thread of process pid that waits to write into a full pipe, or 0.
-pid_t ThreadWritingToAPipe(pid_t pid) {
+// The thread of process pid that waits in the kernel at `where` ("pipe_write": to write into a full
+// pipe, "pipe_read": to read from an empty one), or 0.
+pid_t ThreadWaitingAt(pid_t pid, const char* where) {
     const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
     std::error_code error;
     for (fs::directory_iterator it(tasks, error), end; !error && it != end; it.increment(error))
-        if (ReadBytes(it->path() / "wchan").find("pipe_write") != std::string::npos)
+        if (ReadBytes(it->path() / "wchan").find(where) != std::string::npos)
             return static_cast<pid_t>(std::stol(it->path().filename().string()));
     return 0;
 }
@@ -252,7 +253,7 @@ TEST(AppStops, AStopBetweenTheVariantsIsSaid) {
     pid_t writer = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while ((ioctl(reader, FIONREAD, &waiting) != 0 || waiting < 4096 ||
-            (writer = ThreadWritingToAPipe(pid)) == 0) &&
+            (writer = ThreadWaitingAt(pid, "pipe_write")) == 0) &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (writer == 0) {
@@ -281,8 +282,9 @@ TEST(AppStops, AStopBetweenTheVariantsIsSaid) {
     EXPECT_EQ(0u, text.find("0 0\n1 0\n2 12\n"));
 }
 
-// A stop while the first input is read (a FIFO that gets its model after SIGINT): guards against
-// empty "== FILE" blocks for inputs whose variants a stop left out, and a count that names nothing.
+// A stop while the first input is read (a FIFO that gets its model after SIGINT, sent to the thread
+// that waits to read it): guards against empty "== FILE" blocks for inputs whose variants a stop
+// left out, and a count that names nothing.
 TEST(AppStops, AStopBeforeAnySolveLeavesNoEmptyBlock) {
     ScopedWorkDir workDir;
     WriteBytes("b.LP", kWorkedExample);
@@ -292,7 +294,13 @@ TEST(AppStops, AStopBeforeAnySolveLeavesNoEmptyBlock) {
     // Opening the FIFO for writing waits for the program to open it for reading.
     const int writer = open("a.LP", O_WRONLY);
     ASSERT_GE(writer, 0);
-    kill(pid, SIGINT);
+    pid_t reading = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((reading = ThreadWaitingAt(pid, "pipe_read")) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_NE(0, reading);
+    EXPECT_EQ(0, syscall(SYS_tgkill, pid, reading != 0 ? reading : pid, SIGINT));
     EXPECT_EQ(static_cast<ssize_t>(kWorkedExample.size()),
               write(writer, kWorkedExample.data(), kWorkedExample.size()));
     close(writer);
