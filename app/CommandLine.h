@@ -33,6 +33,8 @@ struct Options {
 };
 
 extern const char kUsage[];
+// The program's version, the project's.
+extern const char kVersion[];
 
 // Fills options from the arguments; on a fault, problem says what is wrong.
 bool ParseArguments(int argc, const char* const* argv, Options& options, std::string& problem);

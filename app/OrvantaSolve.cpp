@@ -16,10 +16,6 @@
 #include "Inputs.h"
 #include "Job.h"
 
-#ifndef ORVANTA_VERSION
-#define ORVANTA_VERSION "unknown"
-#endif
-
 namespace {
 
 constexpr char kProgram[] = "orvanta-solve";
@@ -59,7 +55,7 @@ int Run(int argc, char** argv) {
     if (options.help || options.version) {
         Print(stdout, options.help
                           ? std::string(orvanta_app::kUsage)
-                          : std::string(kProgram) + " (Orvanta) " + ORVANTA_VERSION + "\n");
+                          : std::string(kProgram) + " (Orvanta) " + orvanta_app::kVersion + "\n");
         if (std::ferror(stdout) == 0) return orvanta_app::kSuccess;
         Print(stderr, std::string(kProgram) + ": cannot write to standard output\n");
         return orvanta_app::kFailed;
