@@ -403,8 +403,10 @@ JobResult RunJob(const Input* input, const JobContext& context, std::string& err
                               std::to_string(CountOnes(model));
     InputRun run{context, model, file, name, sizes, options.csv != "-",
                  context.headers ? file + ": " : std::string(), Orvanta()};
-    if (options.continuous) RunVariant<OVFloatSolution>(run, result, err);
-    if (options.integer) RunVariant<OVIntSolution>(run, result, err);
+    if (options.continuous && !(input != nullptr && input->continuousDone))
+        RunVariant<OVFloatSolution>(run, result, err);
+    if (options.integer && !(input != nullptr && input->integerDone))
+        RunVariant<OVIntSolution>(run, result, err);
     if (result.NothingRun()) {
         // Nothing to print: the batch counts the input among those not solved.
         result.out.clear();

@@ -15,6 +15,7 @@
 #include "CommandLine.h"
 #include "Inputs.h"
 #include "Job.h"
+#include "Resume.h"
 
 namespace {
 
@@ -60,6 +61,15 @@ int Run(int argc, char** argv) {
         Print(stderr, std::string(kProgram) + ": cannot write to standard output\n");
         return orvanta_app::kFailed;
     }
+    if (options.shard != 0) orvanta_app::SelectShard(options.shard, options.shards, inputs);
+    orvanta_app::EarlierCsv earlier;
+    if (options.resume) {
+        if (!orvanta_app::ReadEarlierCsv(options.csv, earlier, problem)) {
+            Print(stderr, std::string(kProgram) + ": " + problem + "\n");
+            return orvanta_app::kBadUsage;
+        }
+        orvanta_app::SkipDone(options, earlier, inputs);
+    }
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 #ifdef SIGXFSZ
@@ -67,7 +77,8 @@ int Run(int argc, char** argv) {
     // of a signal that ends the program in the middle of a file.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    return orvanta_app::RunBatch(options, inputs, g_stopSignal);
+    return orvanta_app::RunBatch(options, inputs, g_stopSignal,
+                                 options.resume ? &earlier : nullptr);
 }
 
 }  // namespace
