@@ -331,7 +331,8 @@ int PrintInOrder(const Options& options, const std::vector<Input>& inputs, Worke
     }
     if (outputs.csv && outputs.csvHeader) csvFailed = !outputs.csv->Write(kCsvHeader);
     for (std::size_t k = 0; k < count; ++k) {
-        const std::string name = options.inputs.empty() ? std::string("the test model") : inputs[k].path;
+        const std::string name =
+            options.inputs.empty() ? std::string("the test model") : inputs[k].path;
         JobResult result;
         const bool done = workers.WaitFor(k, result, [&] {
             const double elapsed =

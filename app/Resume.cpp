@@ -16,11 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The fields of a line of this version: the count of the header's and the status's place.
+// The place of the status among a line's fields.
 constexpr std::size_t kStatusField = 6;
 
+// The fields of a line of this version: as many as the header's.
+
 std::size_t FieldCount() {
-    return static_cast<std::size_t>(std::count(kCsvHeader, kCsvHeader + std::strlen(kCsvHeader), ',')) + 1;
+    const char* const end = kCsvHeader + std::strlen(kCsvHeader);
+    return static_cast<std::size_t>(std::count(kCsvHeader, end, ',')) + 1;
 }
 
 }  // namespace

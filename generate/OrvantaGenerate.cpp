@@ -34,11 +34,12 @@ const char kUsage[] =
     "Usage: orvanta-generate [OPTIONS]\n"
     "       orvanta-generate --help | --version\n"
     "\n"
-    "Writes a series of sensor-network lifetime models as LP text files FOLDER/output/WSN_SS_EEE.LP\n"
-    "(series SS, experiments EEE from --first on), and FOLDER/output/WSN_SS.manifest.csv, a line of\n"
-    "parameters and seed for each model written. Rows are sensors with their battery as right\n"
-    "part, columns are covers: sets of sensors that together see every target that any sensor\n"
-    "sees, each minimal. Sensors and targets lie at random on a square field whose edges wrap.\n"
+    "Writes a series of sensor-network lifetime models as LP text files\n"
+    "FOLDER/output/WSN_SS_EEE.LP (series SS, experiments EEE from --first on) and\n"
+    "FOLDER/output/WSN_SS.manifest.csv, a line of parameters and seed for each model written.\n"
+    "Rows are sensors with their battery as right part, columns are covers: sets of sensors\n"
+    "that together see every target that any sensor sees, each minimal. Sensors and targets\n"
+    "lie at random on a square field whose edges wrap.\n"
     "\n"
     "  --series S          the series number 0..99 (default 1)\n"
     "  --count N           the number of models (default 1)\n"
@@ -91,7 +92,8 @@ bool ParseWhole(const char* text, std::uint64_t low, std::uint64_t high, std::ui
 
 bool ParseInt(const char* text, int low, int high, int& value) {
     std::uint64_t number = 0;
-    if (!ParseWhole(text, static_cast<std::uint64_t>(low), static_cast<std::uint64_t>(high), number))
+    if (!ParseWhole(text, static_cast<std::uint64_t>(low), static_cast<std::uint64_t>(high),
+                    number))
         return false;
     value = static_cast<int>(number);
     return true;
@@ -221,7 +223,8 @@ int Generate(const Options& options) {
         "seed,version\n";
     for (int experiment = options.first; experiment < options.first + options.count; ++experiment) {
         SensorParameters parameters = network;
-        parameters.seed = orvanta_generate::ModelSeed(options.seed, options.series, experiment, network);
+        parameters.seed =
+            orvanta_generate::ModelSeed(options.seed, options.series, experiment, network);
         OVMathModel model;
         orvanta_generate::FillModel(orvanta_generate::MakeSensorNetwork(parameters), model);
         OVLpTextResult result;
@@ -257,8 +260,8 @@ int Run(int argc, char** argv) {
         return 2;
     }
     if (options.help || options.version) {
-        Print(stdout, options.help ? std::string(kUsage)
-                                   : std::string(kProgram) + " (Orvanta) " + ORVANTA_VERSION + "\n");
+        const std::string version = std::string(kProgram) + " (Orvanta) " + ORVANTA_VERSION + "\n";
+        Print(stdout, options.help ? std::string(kUsage) : version);
         if (std::ferror(stdout) == 0) return 0;
         Print(stderr, std::string(kProgram) + ": cannot write to standard output\n");
         return 1;

@@ -142,9 +142,10 @@ SensorNetwork MakeSensorNetwork(const SensorParameters& p) {
             std::swap(cover[i - 1],
                       cover[static_cast<std::size_t>(random.Index(static_cast<int>(i)))]);
         std::vector<int> seenBy(static_cast<std::size_t>(targets), 0);
-        for (int s : cover)
-            for (int t = 0; t < targets; ++t)
-                seenBy[static_cast<std::size_t>(t)] += Has(seen.Set(static_cast<std::size_t>(s)), t);
+        for (int s : cover) {
+            const std::uint64_t* set = seen.Set(static_cast<std::size_t>(s));
+            for (int t = 0; t < targets; ++t) seenBy[static_cast<std::size_t>(t)] += Has(set, t);
+        }
         std::vector<int> minimal;
         for (int s : cover) {
             const std::uint64_t* set = seen.Set(static_cast<std::size_t>(s));
@@ -152,7 +153,8 @@ SensorNetwork MakeSensorNetwork(const SensorParameters& p) {
             for (int t = 0; t < targets; ++t)
                 if (Has(set, t) && seenBy[static_cast<std::size_t>(t)] < 2) redundant = false;
             if (redundant) {
-                for (int t = 0; t < targets; ++t) seenBy[static_cast<std::size_t>(t)] -= Has(set, t);
+                for (int t = 0; t < targets; ++t)
+                    seenBy[static_cast<std::size_t>(t)] -= Has(set, t);
             } else {
                 minimal.push_back(s);
             }
