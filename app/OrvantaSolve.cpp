@@ -64,7 +64,8 @@ int Run(int argc, char** argv) {
     if (options.shard != 0) orvanta_app::SelectShard(options.shard, options.shards, inputs);
     orvanta_app::EarlierCsv earlier;
     if (options.resume) {
-        if (!orvanta_app::ReadEarlierCsv(options.csv, earlier, problem)) {
+        if (!orvanta_app::ReadEarlierCsv(options.csv, orvanta_app::CsvSettings(options),
+                                         earlier, problem)) {
             Print(stderr, std::string(kProgram) + ": " + problem + "\n");
             return orvanta_app::kBadUsage;
         }

@@ -26,6 +26,14 @@ std::size_t FieldCount() {
     return static_cast<std::size_t>(std::count(kCsvHeader, end, ',')) + 1;
 }
 
+// The fields, joined by commas.
+std::string Joined(std::vector<std::string>::const_iterator begin,
+                   std::vector<std::string>::const_iterator end) {
+    std::string text;
+    for (auto field = begin; field != end; ++field) text += (field == begin ? "" : ",") + *field;
+    return text;
+}
+
 }  // namespace
 
 void SelectShard(int shard, int shards, std::vector<Input>& inputs) {
@@ -67,7 +75,10 @@ bool SplitCsvLine(const std::string& line, std::vector<std::string>& fields) {
     return !quoted;
 }
 
-bool ReadEarlierCsv(const std::string& path, EarlierCsv& earlier, std::string& problem) {
+bool ReadEarlierCsv(const std::string& path, const std::string& settings, EarlierCsv& earlier,
+                    std::string& problem) {
+    std::vector<std::string> ours;
+    SplitCsvLine(settings, ours);
     earlier = EarlierCsv();
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
@@ -92,13 +103,22 @@ bool ReadEarlierCsv(const std::string& path, EarlierCsv& earlier, std::string& p
     }
     earlier.keep = header.size();
     std::vector<std::string> fields;
-    for (std::size_t start = header.size(); start < text.size();) {
+    std::size_t number = 1;
+    for (std::size_t start = header.size(); start < text.size(); ++number) {
         const std::size_t end = text.find('\n', start);
         // No line end: the run was killed while it wrote this line.
         if (end == std::string::npos) break;
         if (!SplitCsvLine(text.substr(start, end - start), fields) ||
             fields.size() != FieldCount() || fields[kStatusField] == StatusWord(OVSolveStopped))
             break;
+        const auto theirs = fields.end() - static_cast<std::ptrdiff_t>(ours.size());
+        if (!std::equal(ours.begin(), ours.end(), theirs)) {
+            problem = "--resume: line " + std::to_string(number + 1) + " of '" + path +
+                      "' was solved with other settings (threads, time_limit, node_limit, "
+                      "gap_limit, version: " + Joined(theirs, fields.end()) + "; this run: " +
+                      Joined(ours.begin(), ours.end()) + ")";
+            return false;
+        }
         earlier.done.emplace(fields[0], fields[1]);
         start = end + 1;
         earlier.keep = start;

@@ -30,8 +30,11 @@ struct EarlierCsv {
 };
 
 // Reads the CSV at path (a missing file holds nothing); false, with problem set, for a file that
-// is not a regular file, cannot be read, or does not begin with this version's header.
-bool ReadEarlierCsv(const std::string& path, EarlierCsv& earlier, std::string& problem);
+// is not a regular file, cannot be read, does not begin with this version's header, or keeps a
+// line solved with other settings than this run's (settings: CsvSettings of the options), which
+// would mix two studies in one file.
+bool ReadEarlierCsv(const std::string& path, const std::string& settings, EarlierCsv& earlier,
+                    std::string& problem);
 
 // Marks the variants of the inputs that earlier holds, and leaves out the inputs of which every
 // variant asked for is done.

@@ -119,8 +119,9 @@ TEST(AppResume, GoesOnWithACsvCutAnywhere) {
     EXPECT_EQ(WithoutSeconds(expected), WithoutSeconds(ReadBytes("part.csv")));
 }
 
-// Guards --resume against writing into a file that is not this version's CSV: another header (the
-// ten columns of older runs), a model, a folder; the file stays as it was and the exit says why.
+// Guards --resume against writing into a file that is not this version's CSV (another header: the
+// ten columns of older runs; a folder), or that holds lines of other settings, which would mix two
+// studies in one file; the file stays as it was and the exit says why.
 TEST(AppResume, RefusesAFileThatIsNotThisVersionsCsv) {
     ScopedWorkDir workDir;
     WriteSeries();
@@ -129,6 +130,8 @@ TEST(AppResume, RefusesAFileThatIsNotThisVersionsCsv) {
         "optimal,1,0,0.1\n";
     WriteBytes("older.csv", older);
     fs::create_directory("folder");
+    ASSERT_EQ(0, RunSolve("--time-limit 60 --csv other.csv series/output", "/dev/null").exitCode);
+    const std::string other = ReadBytes("other.csv");
     struct Case {
         const char* arguments;
         const char* expectedErr;
@@ -138,6 +141,10 @@ TEST(AppResume, RefusesAFileThatIsNotThisVersionsCsv) {
          "orvanta-solve: --resume: 'older.csv' does not begin with the CSV header of this version (file,"
          "variant,rows,columns,ones,objective,status,bound,gap,seconds,nodes,threads,time_limit,"
          "node_limit,gap_limit,version)\n"},
+        {"--resume --threads 2 --time-limit 60 --csv other.csv series/output",
+         "orvanta-solve: --resume: line 2 of 'other.csv' was solved with other settings (threads, "
+         "time_limit, node_limit, gap_limit, version: 1,60,,,"
+         ORVANTA_VERSION_TEXT "; this run: 2,60,,," ORVANTA_VERSION_TEXT ")\n"},
         {"--resume --csv folder series/output",
          "orvanta-solve: --resume goes on with a regular file: 'folder' is not one\n"},
         {"--resume --csv - series/output",
@@ -154,6 +161,7 @@ TEST(AppResume, RefusesAFileThatIsNotThisVersionsCsv) {
         EXPECT_EQ(c.expectedErr, run.err) << c.arguments;
     }
     EXPECT_EQ(older, ReadBytes("older.csv"));
+    EXPECT_EQ(other, ReadBytes("other.csv"));
 }
 
 // Guards the CSV reader of --resume: quoted names (a comma or a quote in a file's name) are the
