@@ -1,19 +1,28 @@
 // orvanta-solve over a series in parts, as a scheduler runs it: slices of the inputs (--shard) and
 // runs that go on with the CSV of an earlier one (--resume).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "CsvText.h"
+#include "Instances.h"
 #include "Resume.h"
 #include "ScopedWorkDir.h"
 #include "SolveProgram.h"
 #include "TestFiles.h"
 #include "TestModels.h"
 #include "orvanta/OVMathModel.h"
+
+extern char** environ;
 
 namespace {
 
@@ -162,6 +171,55 @@ TEST(AppResume, RefusesAFileThatIsNotThisVersionsCsv) {
     }
     EXPECT_EQ(older, ReadBytes("older.csv"));
     EXPECT_EQ(other, ReadBytes("other.csv"));
+}
+
+// Guards the way on after SIGTERM, what a scheduler sends at its time limit: the stopped batch
+// keeps the interrupted search's line and exits 1 naming what it left; the same command with
+// --resume solves the interrupted input again and the rest, and the CSV then holds each input
+// and variant once, none of them interrupted.
+TEST(AppResume, GoesOnAfterSigterm) {
+    ScopedWorkDir workDir;
+    OVMathModel model;
+    bench::MakeSensorNetwork(model, 1000, 1000, 1);
+    fs::create_directory("output");
+    model.WriteOutput(1, 1);
+    test_files::WriteBytes("small.LP", test_files::kWorkedExample);
+    std::vector<std::string> arguments = {ORVANTA_SOLVE_PATH, "--int",    "--time-limit",
+                                          "3",                "--csv",    "r.csv",
+                                          "output/WSN_01_001.LP", "small.LP"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "stop.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(0, posix_spawn(&pid, ORVANTA_SOLVE_PATH, &files, nullptr, argv.data(), environ));
+    posix_spawn_file_actions_destroy(&files);
+    // A second into the search: it has a solution by then, and no limit has ended it.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(1, WEXITSTATUS(status));
+    EXPECT_EQ("orvanta-solve: stopped: 1 of 2 inputs not solved (small.LP)\n", ReadBytes("stop.err"));
+    const std::vector<std::string> stopped = Lines(ReadBytes("r.csv"));
+    ASSERT_EQ(2u, stopped.size());
+    EXPECT_NE(std::string::npos, stopped[1].find(",int,1000,1000,")) << stopped[1];
+    EXPECT_NE(std::string::npos, stopped[1].find(",interrupted,")) << stopped[1];
+
+    const Outcome resumed =
+        RunSolve("--int --time-limit 3 --resume --csv r.csv output/WSN_01_001.LP small.LP",
+                 "/dev/null");
+    EXPECT_EQ(0, resumed.exitCode) << resumed.err;
+    const std::vector<std::string> lines = Lines(ReadBytes("r.csv"));
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ(kCsvHeader, lines[0] + "\n");
+    EXPECT_EQ(0u, lines[1].find("output/WSN_01_001.LP,int,1000,1000,")) << lines[1];
+    EXPECT_NE(std::string::npos, lines[1].find(",time_limit,")) << lines[1];
+    EXPECT_EQ(0u, lines[2].find("small.LP,int,2,3,4,3,optimal,3,0,")) << lines[2];
 }
 
 // Guards the CSV reader of --resume: quoted names (a comma or a quote in a file's name) are the
