@@ -356,8 +356,9 @@ TEST(AppBatch, SolutionFilesInFullPrecision) {
     EXPECT_EQ("example.LP,int,2,3,4,3,optimal,3,0,", csv[4].substr(0, 35));
 }
 
-// Guards the README's recipe for several machines: GNU parallel running one orvanta-solve per input
-// (here on this machine, 2 at a time) gathers the CSV lines of a single run over the folder.
+// Guards the CSV's lines against depending on the run they come from: GNU parallel running one
+// orvanta-solve per input (here on this machine, 2 at a time) gathers the lines of a single run
+// over the folder. The README's recipe over ssh is run for real by make test-recipes.
 TEST(AppBatch, GnuParallelGathersTheLinesOfOneRun) {
     ScopedWorkDir workDir;
     WriteSeries();
