@@ -205,8 +205,9 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
         problem = "--resume goes on with a CSV file: it needs --csv FILE";
         return false;
     }
-    if (options.shard != 0 && options.inputs.empty()) {
-        problem = "--shard slices the inputs: it needs at least one";
+    if ((options.shard != 0 || options.resume) && options.inputs.empty()) {
+        problem = std::string(options.shard != 0 ? "--shard slices" : "--resume goes on with") +
+                  " the inputs: it needs at least one";
         return false;
     }
     options.continuous = !onlyInteger;

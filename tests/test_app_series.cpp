@@ -159,6 +159,9 @@ TEST(AppResume, RefusesAFileThatIsNotThisVersionsCsv) {
         {"--resume --csv - series/output",
          "orvanta-solve: --resume goes on with a CSV file: it needs --csv FILE (see orvanta-solve "
          "--help)\n"},
+        {"--resume --csv r.csv",
+         "orvanta-solve: --resume goes on with the inputs: it needs at least one (see "
+         "orvanta-solve --help)\n"},
         {"--resume series/output",
          "orvanta-solve: --resume goes on with a CSV file: it needs --csv FILE (see orvanta-solve "
          "--help)\n"},
