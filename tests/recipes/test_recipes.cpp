@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -46,7 +47,8 @@ public:
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         posix_spawn_file_actions_adddup2(&files, 1, 2);
         std::vector<char*> argv;
         for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -195,7 +197,8 @@ TEST(Recipes, GnuParallelOverSsh) {
     fs::create_directories("home");
     fs::create_directories("local");
     ASSERT_EQ(0, Bash("ssh-keygen -q -t ed25519 -N '' -f host_key && "
-                      "ssh-keygen -q -t ed25519 -N '' -f user_key && cp user_key.pub authorized_keys\n"));
+                      "ssh-keygen -q -t ed25519 -N '' -f user_key && "
+                      "cp user_key.pub authorized_keys\n"));
     const int port = FreePort();
     ASSERT_NE(0, port);
     // The login's home and working folder is the temporary folder's home/, for every command.
@@ -210,7 +213,8 @@ TEST(Recipes, GnuParallelOverSsh) {
                                  "\n  User root\n  IdentityFile " + d +
                                  "/user_key\n  IdentitiesOnly yes\n  UserKnownHostsFile " + d +
                                  "/known_hosts\n  StrictHostKeyChecking yes\n  BatchMode yes\n");
-    WriteBytes("known_hosts", "[127.0.0.1]:" + std::to_string(port) + " " + ReadBytes("host_key.pub"));
+    WriteBytes("known_hosts",
+               "[127.0.0.1]:" + std::to_string(port) + " " + ReadBytes("host_key.pub"));
     // sshd wants its empty folder /run/sshd: in a mount namespace of its own, /run is the
     // temporary folder's run/.
     const Daemon sshd({"unshare", "--mount", "--propagation", "private", "sh", "-c",
@@ -237,7 +241,8 @@ TEST(Recipes, GnuParallelOverSsh) {
     fs::create_directories("one");
     fs::copy("home/study", "one/study", fs::copy_options::recursive);
     fs::current_path("one");
-    const std::string single = Output("'" + kSolve + "' --csv - --time-limit 60 --solutions vectors study/output");
+    const std::string single =
+        Output("'" + kSolve + "' --csv - --time-limit 60 --solutions vectors study/output");
     fs::current_path(d);
     ASSERT_EQ(11u, Lines(single).size()) << single;
     EXPECT_EQ(WithoutSeconds(single), WithoutSeconds(ReadBytes("home/results.csv")));
@@ -256,14 +261,17 @@ TEST(Recipes, SlurmArrayJob) {
     fs::create_directories("munge");
     fs::permissions("munge", fs::perms::owner_all);
     for (const char* folder : {"state", "spool", "log", "work"}) fs::create_directories(folder);
-    ASSERT_EQ(0, Bash("head -c 1024 /dev/urandom > munge/munge.key && chmod 600 munge/munge.key\n"));
+    ASSERT_EQ(0,
+              Bash("head -c 1024 /dev/urandom > munge/munge.key && chmod 600 munge/munge.key\n"));
     const std::string socket = d + "/munge/munge.socket";
     const Daemon munged({"munged", "-F", "-f", "--key-file=" + d + "/munge/munge.key",
                          "--socket=" + socket, "--pid-file=" + d + "/munge/munged.pid",
-                         "--log-file=" + d + "/munge/munged.log", "--seed-file=" + d + "/munge/seed"},
+                         "--log-file=" + d + "/munge/munged.log",
+                         "--seed-file=" + d + "/munge/seed"},
                         "munged.out");
     ASSERT_TRUE(WaitUntil(20, [&] {
-        return Bash("munge -S " + socket + " -n | unmunge -S " + socket + " >/dev/null 2>&1\n") == 0;
+        return Bash("munge -S " + socket + " -n | unmunge -S " + socket +
+                    " >/dev/null 2>&1\n") == 0;
     })) << ReadBytes("munged.out");
 
     char host[256] = {};
@@ -300,8 +308,8 @@ TEST(Recipes, SlurmArrayJob) {
     ASSERT_EQ(3u, commands.size());
     const auto jobOf = [](const std::string& submitted) {
         const std::string text = "Submitted batch job ";
-        return submitted.rfind(text, 0) == 0 ? submitted.substr(text.size(), submitted.find('\n') - text.size())
-                                             : std::string();
+        if (submitted.rfind(text, 0) != 0) return std::string();
+        return submitted.substr(text.size(), submitted.find('\n') - text.size());
     };
     const auto ended = [&](const std::string& job) {
         return WaitUntil(300, [&] { return Output(slurm + "squeue -h -j " + job).empty(); });
