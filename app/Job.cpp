@@ -17,7 +17,9 @@
 
 namespace orvanta_app {
 
-const char kCsvHeader[] = "file,variant,rows,columns,ones,objective,status,bound,gap,seconds\n";
+const char kCsvHeader[] =
+    "file,variant,rows,columns,ones,objective,status,bound,gap,seconds,nodes,threads,time_limit,"
+    "node_limit,gap_limit,version\n";
 
 namespace {
 
@@ -153,23 +155,28 @@ struct Ending {
     double bound;
     double gap;
     double seconds;
+    long long nodes;  // -1: not told
 };
 
 Ending EndingOf(const OVSolveReport& report, bool hasSolution, double objective, bool proven,
                 double measured) {
     if (report.m_eOutcome != OVSolveNotRun)
-        return {report.m_eOutcome, hasSolution, report.m_dBound, report.m_dGap, report.m_dSeconds};
-    if (hasSolution && proven) return {OVSolveOptimal, true, objective, 0.0, measured};
-    return {OVSolveFailed, hasSolution, HUGE_VAL, HUGE_VAL, measured};
+        return {report.m_eOutcome, hasSolution,       report.m_dBound,
+                report.m_dGap,     report.m_dSeconds, report.m_nNodes};
+    if (hasSolution && proven) return {OVSolveOptimal, true, objective, 0.0, measured, -1};
+    return {OVSolveFailed, hasSolution, HUGE_VAL, HUGE_VAL, measured, -1};
 }
 
 std::string NumberOrEmpty(double value) { return std::isfinite(value) ? ShortestText(value) : ""; }
 
 std::string CsvLine(const std::string& file, const char* variant, const std::string& sizes,
-                    const std::string& objective, const Ending& ending) {
+                    const std::string& objective, const Ending& ending,
+                    const std::string& settings) {
     return CsvField(file) + "," + variant + "," + sizes + "," + objective + "," +
            StatusWord(ending.outcome) + "," + NumberOrEmpty(ending.bound) + "," +
-           NumberOrEmpty(ending.gap) + "," + ShortestText(ending.seconds) + "\n";
+           NumberOrEmpty(ending.gap) + "," + ShortestText(ending.seconds) + "," +
+           (ending.nodes >= 0 ? std::to_string(ending.nodes) : std::string()) + "," + settings +
+           "\n";
 }
 
 template <typename Solution>
@@ -255,6 +262,13 @@ std::string CsvField(const std::string& text) {
     std::string quoted = "\"";
     for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
+}
+
+std::string CsvSettings(const Options& options) {
+    const auto setting = [](double value) { return value > 0.0 ? ShortestText(value) : ""; };
+    // node_limit stays empty: the library has no limit on the search's work yet.
+    return std::to_string(options.threads) + "," + setting(options.timeLimit) + ",," +
+           setting(options.gap) + "," + CsvField(kVersion);
 }
 
 namespace {
@@ -345,7 +359,8 @@ void RunVariant(InputRun& run, JobResult& result, std::string& err) {
     const double objective =
         report.m_nHasSolution != 0 ? report.m_dObjective : Traits::Objective(solution);
     result.csv += CsvLine(run.file, Traits::kWord, run.sizes,
-                          solved ? ShortestText(objective) : std::string(), ending);
+                          solved ? ShortestText(objective) : std::string(), ending,
+                          CsvSettings(options));
     if (!solved) {
         result.exitCode = std::max(result.exitCode, kFailed);
         const bool stopped = ending.outcome == OVSolveStopped || ending.outcome == OVSolveTimeLimit;
@@ -397,8 +412,10 @@ JobResult RunJob(const Input* input, const JobContext& context, std::string& err
                               std::to_string(CountOnes(model));
     InputRun run{context, model, file, name, sizes, options.csv != "-",
                  context.headers ? file + ": " : std::string(), Orvanta()};
-    if (options.continuous) RunVariant<OVFloatSolution>(run, result, err);
-    if (options.integer) RunVariant<OVIntSolution>(run, result, err);
+    if (options.continuous && !(input != nullptr && input->continuousDone))
+        RunVariant<OVFloatSolution>(run, result, err);
+    if (options.integer && !(input != nullptr && input->integerDone))
+        RunVariant<OVIntSolution>(run, result, err);
     if (result.NothingRun()) {
         // Nothing to print: the batch counts the input among those not solved.
         result.out.clear();

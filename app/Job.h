@@ -68,6 +68,9 @@ std::string UnsolvedStatusLine(const OVSolveReport& report);
 const char* StatusWord(OVSolveOutcome outcome);
 // A CSV field: as it is, or quoted when it holds a comma, a quote or a line end.
 std::string CsvField(const std::string& text);
+// The run's settings, the last fields of every CSV line: threads, time_limit, node_limit,
+// gap_limit and version (a limit not set is empty).
+std::string CsvSettings(const Options& options);
 
 extern const char kCsvHeader[];
 

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "CsvText.h"
 #include "ScopedWorkDir.h"
 #include "SolveProgram.h"
 #include "TestFiles.h"
@@ -165,7 +166,7 @@ TEST(AppOutputs, CsvHoldsTheExactObjective) {
     model.WriteOutput(1, 1);
     const Outcome run = RunSolve("--int --csv - output/WSN_01_001.LP");
     EXPECT_EQ(0, run.exitCode) << run.err;
-    EXPECT_EQ(0u, run.out.find("file,variant,rows,columns,ones,objective,status,bound,gap,seconds\n"
+    EXPECT_EQ(0u, run.out.find(std::string(csv_text::kCsvHeader) +
                                "output/WSN_01_001.LP,int,2,2,2,4294967294,optimal,4294967294,0,"))
         << run.out;
 }
