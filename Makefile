@@ -11,6 +11,7 @@ SANITIZERS := address,undefined
 deps.all := build test python
 deps.demo := build test python
 deps.test := build test python
+deps.test-recipes := build test recipes
 deps.test-sanitize := build test python
 deps.bench := build test python bench
 deps.lint := build tidy
@@ -26,7 +27,7 @@ define cmake-build
 	cmake --build $(1) -j$(JOBS)
 endef
 
-.PHONY: all deps demo test test-sanitize bench lint test-valgrind test-tsan test-windows clean
+.PHONY: all deps demo test test-recipes test-sanitize bench lint test-valgrind test-tsan test-windows clean
 
 all: deps
 	$(call cmake-build,$(BUILD),-DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS))
@@ -38,13 +39,18 @@ deps:
 demo: all
 	$(BUILD)/app/orvanta-solve
 
+# The recipes' tests (label "recipes") start daemons as root and need more packages: they are a
+# goal of their own, test-recipes, which requires them to run rather than skip.
 test: all
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -LE recipes
+
+test-recipes: all
+	cd $(BUILD) && ORVANTA_RECIPES_REQUIRED=1 ctest --output-on-failure -L recipes
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
 	$(call cmake-build,build-sanitize,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_SANITIZE=$(SANITIZERS))
-	cd build-sanitize && ctest --output-on-failure -j$(JOBS)
+	cd build-sanitize && ctest --output-on-failure -j$(JOBS) -LE recipes
 
 bench: deps
 	$(call cmake-build,build-bench,-DCMAKE_BUILD_TYPE=Release -DORVANTA_BUILD_BENCH=ON)

@@ -155,11 +155,17 @@ struct Slot {
 // The files that the whole run writes to: the CSV, and the folder of the solution files.
 struct Outputs {
     std::unique_ptr<orvanta_files::GrowingFile> csv;
+    // False when the CSV goes on after an earlier run's header.
+    bool csvHeader = true;
 };
 
-bool OpenOutputs(const Options& options, Terminal& err, Outputs& outputs) {
+bool OpenOutputs(const Options& options, const EarlierCsv* earlier, Terminal& err,
+                 Outputs& outputs) {
     if (!options.csv.empty() && options.csv != "-") {
-        outputs.csv = std::make_unique<orvanta_files::GrowingFile>(options.csv);
+        outputs.csv = earlier != nullptr
+                          ? std::make_unique<orvanta_files::GrowingFile>(options.csv, earlier->keep)
+                          : std::make_unique<orvanta_files::GrowingFile>(options.csv);
+        outputs.csvHeader = earlier == nullptr || earlier->keep == 0;
         if (!outputs.csv->IsOpen()) {
             err.Write(stderr, std::string(kProgram) + ": cannot write " + options.csv + ": " +
                                   outputs.csv->Error().message() + "\n");
@@ -182,10 +188,10 @@ bool OpenOutputs(const Options& options, Terminal& err, Outputs& outputs) {
 // stop, and hands its result to the input's slot.
 class Workers {
 public:
-    Workers(const std::vector<Input>& inputs, const JobContext& context,
+    Workers(const std::vector<Input>& inputs, bool testModel, const JobContext& context,
             const std::atomic<int>& stop)
-        : inputs_(inputs), context_(context), stop_(stop),
-          slots_(std::max<std::size_t>(inputs.size(), 1)) {}
+        : inputs_(inputs), testModel_(testModel), context_(context), stop_(stop),
+          slots_(testModel ? 1 : inputs.size()) {}
     ~Workers() { Join(); }
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
@@ -241,7 +247,7 @@ private:
             JobResult result;
             // Running out of memory for one input ends that input, not the program.
             try {
-                result = RunJob(inputs_.empty() ? nullptr : &inputs_[k], context_, libraryLines);
+                result = RunJob(testModel_ ? nullptr : &inputs_[k], context_, libraryLines);
             } catch (const std::exception& exception) {
                 libraryLines += std::string(kProgram) + ": " + exception.what() + "\n";
                 result.exitCode = kFailed;
@@ -258,6 +264,7 @@ private:
     }
 
     const std::vector<Input>& inputs_;
+    const bool testModel_;
     const JobContext& context_;
     const std::atomic<int>& stop_;
     std::vector<Slot> slots_;
@@ -311,20 +318,18 @@ private:
 
 // Prints the inputs' results in their order as they come in; returns the exit status.
 int PrintInOrder(const Options& options, const std::vector<Input>& inputs, Workers& workers,
-                 Outputs& outputs, Terminal& err, std::mutex& stdoutMutex,
+                 Outputs& outputs, Terminal& err,
                  std::chrono::steady_clock::time_point start) {
     const bool csvToStdout = options.csv == "-";
     const std::size_t count = workers.Count();
     int exitCode = kSuccess;
     bool csvFailed = false;
     Unsolved unsolved;
-    if (csvToStdout) {
-        const std::lock_guard<std::mutex> lock(stdoutMutex);
-        err.Write(stdout, kCsvHeader);
-    }
-    if (outputs.csv) csvFailed = !outputs.csv->Write(kCsvHeader);
+    if (csvToStdout) err.Write(stdout, kCsvHeader);
+    if (outputs.csv && outputs.csvHeader) csvFailed = !outputs.csv->Write(kCsvHeader);
     for (std::size_t k = 0; k < count; ++k) {
-        const std::string name = inputs.empty() ? std::string("the test model") : inputs[k].path;
+        const std::string name =
+            options.inputs.empty() ? std::string("the test model") : inputs[k].path;
         JobResult result;
         const bool done = workers.WaitFor(k, result, [&] {
             const double elapsed =
@@ -336,11 +341,8 @@ int PrintInOrder(const Options& options, const std::vector<Input>& inputs, Worke
             continue;
         }
         unsolved.Variants(name, result);
-        {
-            const std::lock_guard<std::mutex> stdoutLock(stdoutMutex);
-            if (!result.out.empty()) err.Write(stdout, result.out);
-            if (csvToStdout) err.Write(stdout, result.csv);
-        }
+        if (!result.out.empty()) err.Write(stdout, result.out);
+        if (csvToStdout) err.Write(stdout, result.csv);
         if (!result.err.empty()) err.Write(stderr, result.err);
         // The input's lines in one write: a killed batch keeps every line that was written whole.
         if (outputs.csv && !csvFailed && !result.csv.empty())
@@ -368,18 +370,16 @@ int PrintInOrder(const Options& options, const std::vector<Input>& inputs, Worke
 }  // namespace
 
 int RunBatch(const Options& options, const std::vector<Input>& inputs,
-             const std::atomic<int>& stop) {
+             const std::atomic<int>& stop, const EarlierCsv* earlier) {
     const bool many = inputs.size() > 1;
     const bool terminal = IsTerminal(stderr);
     Terminal err(terminal && many);
     Outputs outputs;
-    if (!OpenOutputs(options, err, outputs)) return kFailed;
+    if (!OpenOutputs(options, earlier, err, outputs)) return kFailed;
 
-    std::mutex stdoutMutex;
     JobContext context;
     context.options = &options;
     context.headers = many;
-    context.stdoutMutex = &stdoutMutex;
     context.stop = &stop;
     // A batch shows its own line on a terminal; a single solve shows progress there once it has
     // run a while, and anywhere with --progress.
@@ -390,13 +390,14 @@ int RunBatch(const Options& options, const std::vector<Input>& inputs,
 
     const auto start = std::chrono::steady_clock::now();
     const JobErrorRouter router;
-    Workers workers(inputs, context, stop);
+    Workers workers(inputs, options.inputs.empty(), context, stop);
     std::string why;
-    if (workers.Start(static_cast<std::size_t>(options.jobs), why) == 0) {
+    // A slice without inputs, or a series that an earlier run finished, has nothing to solve.
+    if (workers.Count() > 0 && workers.Start(static_cast<std::size_t>(options.jobs), why) == 0) {
         err.Write(stderr, std::string(kProgram) + ": cannot start a thread: " + why + "\n");
         return kFailed;
     }
-    const int exitCode = PrintInOrder(options, inputs, workers, outputs, err, stdoutMutex, start);
+    const int exitCode = PrintInOrder(options, inputs, workers, outputs, err, start);
     workers.Join();
     return exitCode;
 }

@@ -9,14 +9,16 @@
 
 #include "CommandLine.h"
 #include "Inputs.h"
+#include "Resume.h"
 
 namespace orvanta_app {
 
-// inputs empty: the test model. stop is set (to a signal's number) to end the run early: solves
-// that run stop with their best solution, inputs not yet begun are left out. Returns the exit
-// status.
+// No input on the command line: the test model (inputs given but none left to solve: nothing is
+// solved). stop is set (to a signal's number) to end the run early: solves that run stop with
+// their best solution, inputs not yet begun are left out. earlier, with --resume: the CSV file
+// grows after the part of it that is kept. Returns the exit status.
 int RunBatch(const Options& options, const std::vector<Input>& inputs,
-             const std::atomic<int>& stop);
+             const std::atomic<int>& stop, const EarlierCsv* earlier = nullptr);
 
 }  // namespace orvanta_app
 

@@ -6,7 +6,13 @@
 #include <string>
 #include <system_error>
 
+#ifndef ORVANTA_VERSION
+#define ORVANTA_VERSION "unknown"
+#endif
+
 namespace orvanta_app {
+
+const char kVersion[] = ORVANTA_VERSION;
 
 const char kUsage[] =
     "Usage: orvanta-solve [OPTIONS] [--] [INPUT...]\n"
@@ -44,6 +50,11 @@ const char kUsage[] =
     "  --csv FILE         write one CSV line per input and variant to FILE (\"-\": standard\n"
     "                     output, instead of the solutions)\n"
     "  --solutions DIR    write DIR/NAME.float.sol and DIR/NAME.int.sol, \"INDEX VALUE\" a line\n"
+    "  --shard K/N        solve only the K-th of N slices of the inputs (sorted by name; every\n"
+    "                     input is in exactly one slice), in their sorted order\n"
+    "  --resume           with --csv FILE: skip the inputs and variants that FILE holds complete\n"
+    "                     lines for and append the new lines (a line cut by a killed run, and\n"
+    "                     the lines from the first one a stop interrupted on, are solved again)\n"
     "  --export-mps FILE  write the model as an MPS file (integer columns unless --float)\n"
     "  --export-lp FILE   write the model as an LP file of other solvers (the same)\n"
     "  -h, --help         print this text\n"
@@ -51,7 +62,8 @@ const char kUsage[] =
     "  --                 end of the options\n"
     "\n"
     "SIGINT or SIGTERM during a solve stops it and prints its best solution; a second SIGINT\n"
-    "ends the program at once. What a stop leaves unsolved is named on stderr.\n"
+    "ends the program at once. What a stop leaves unsolved is named on stderr; --resume goes on\n"
+    "from there.\n"
     "Output files are written whole or not at all; an output that is an input, or that would\n"
     "replace a model, is refused.\n"
     "Exit status: 0 success, 1 a solve failed, a stop left something unsolved or an output could\n"
@@ -120,6 +132,19 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
             options.round = true;
         } else if (argument == "--progress") {
             options.progress = true;
+        } else if (argument == "--resume") {
+            options.resume = true;
+        } else if (argument == "--shard") {
+            const char* text = value(k, argument, "a slice K/N, 1 <= K <= N <= 9999");
+            if (text == nullptr) return false;
+            const char* slash = std::strchr(text, '/');
+            const std::string first = slash == nullptr ? std::string() : std::string(text, slash);
+            if (slash == nullptr || !ParseBoundedNumber(first.c_str(), 9999, options.shard) ||
+                !ParseBoundedNumber(slash + 1, 9999, options.shards) || options.shard < 1 ||
+                options.shard > options.shards) {
+                problem = "--shard needs a slice K/N, 1 <= K <= N <= 9999";
+                return false;
+            }
         } else if (argument == "--write") {
             if (k + 2 >= argc || !ParseBoundedNumber(argv[k + 1], 99, options.series) ||
                 !ParseBoundedNumber(argv[k + 2], 999, options.experiment)) {
@@ -174,6 +199,15 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
     }
     if (onlyInteger && options.round) {
         problem = "--round rounds the continuous solution, which --int leaves out";
+        return false;
+    }
+    if (options.resume && (options.csv.empty() || options.csv == "-")) {
+        problem = "--resume goes on with a CSV file: it needs --csv FILE";
+        return false;
+    }
+    if ((options.shard != 0 || options.resume) && options.inputs.empty()) {
+        problem = std::string(options.shard != 0 ? "--shard slices" : "--resume goes on with") +
+                  " the inputs: it needs at least one";
         return false;
     }
     options.continuous = !onlyInteger;

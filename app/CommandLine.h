@@ -28,11 +28,18 @@ struct Options {
     double timeLimit = 0.0;
     double gap = 0.0;
     bool progress = false;
+    // --shard K/N: the K-th of N slices of the sorted inputs; 0 and 0 without it.
+    int shard = 0;
+    int shards = 0;
+    // Skip the inputs and variants that the CSV file already holds complete lines for.
+    bool resume = false;
     // Files and folders, as given.
     std::vector<std::string> inputs;
 };
 
 extern const char kUsage[];
+// The program's version, the project's.
+extern const char kVersion[];
 
 // Fills options from the arguments; on a fault, problem says what is wrong.
 bool ParseArguments(int argc, const char* const* argv, Options& options, std::string& problem);

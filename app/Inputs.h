@@ -14,6 +14,9 @@ struct Input {
     std::string path;
     // The name without its folder and format ending: the stem of its solution files.
     std::string name;
+    // Variants that an earlier run's CSV already holds (--resume): they are not solved again.
+    bool continuousDone = false;
+    bool integerDone = false;
 };
 
 // On a fault (an empty folder, two inputs with the same solution file name when solutionNames is

@@ -17,7 +17,9 @@
 
 namespace orvanta_app {
 
-const char kCsvHeader[] = "file,variant,rows,columns,ones,objective,status,bound,gap,seconds\n";
+const char kCsvHeader[] =
+    "file,variant,rows,columns,ones,objective,status,bound,gap,seconds,nodes,threads,time_limit,"
+    "node_limit,gap_limit,version\n";
 
 namespace {
 
@@ -41,14 +43,12 @@ bool StartsWithLpTextTitle(const std::string& path) {
     return line == kLpTextTitle;
 }
 
-bool ReadModel(const std::string& path, OVMathModel& model, const JobContext& context,
-               std::string& message) {
+bool ReadModel(const std::string& path, OVMathModel& model, std::string& message) {
     const bool standard =
         orvanta_formats::IsMpsName(path) || (EndsWith(path, ".lp") && !StartsWithLpTextTitle(path));
     if (standard) {
         std::string problem;
-        if (orvanta_formats::ReadStandardFormat(path, model, *context.stdoutMutex, problem))
-            return true;
+        if (orvanta_formats::ReadStandardFormat(path, model, problem)) return true;
         message += path + ": " + problem + "\n";
         return false;
     }
@@ -82,21 +82,32 @@ bool WriteModel(OVMathModel& model, int series, int experiment, std::string& mes
     return false;
 }
 
-bool Export(OVMathModel& model, const Options& options, const JobContext& context,
-            std::string& message) {
-    const bool integer = options.integer;
-    std::string problem;
-    if (!options.exportMps.empty() && !orvanta_formats::WriteMps(model, options.exportMps, integer,
-                                                                 *context.stdoutMutex, problem)) {
-        message += std::string(kProgram) + ": " + options.exportMps + ": " + problem + "\n";
-        return false;
+// The model in a standard format, written whole: a failure leaves an older file as it was.
+bool ExportTo(const std::string& path, orvanta_formats::StandardFormat format, OVMathModel& model,
+              bool integer, std::string& message) {
+    orvanta_files::WholeFile file(path);
+    if (file.IsOpen()) {
+        const orvanta_formats::TextSink sink = [&file](const char* data, std::size_t size) {
+            return file.Write(data, size);
+        };
+        if (format == orvanta_formats::StandardFormat::Mps)
+            orvanta_formats::WriteMps(model, integer, sink);
+        else
+            orvanta_formats::WriteLp(model, integer, sink);
     }
-    if (!options.exportLp.empty() && !orvanta_formats::WriteLp(model, options.exportLp, integer,
-                                                               *context.stdoutMutex, problem)) {
-        message += std::string(kProgram) + ": " + options.exportLp + ": " + problem + "\n";
+    const std::error_code error = file.Commit();
+    if (!error) return true;
+    message += std::string(kProgram) + ": cannot write " + path + ": " + error.message() + "\n";
+    return false;
+}
+
+bool Export(OVMathModel& model, const Options& options, std::string& message) {
+    using orvanta_formats::StandardFormat;
+    if (!options.exportMps.empty() &&
+        !ExportTo(options.exportMps, StandardFormat::Mps, model, options.integer, message))
         return false;
-    }
-    return true;
+    return options.exportLp.empty() ||
+           ExportTo(options.exportLp, StandardFormat::Lp, model, options.integer, message);
 }
 
 int CountOnes(OVMathModel& model) {
@@ -144,23 +155,28 @@ struct Ending {
     double bound;
     double gap;
     double seconds;
+    long long nodes;  // -1: not told
 };
 
 Ending EndingOf(const OVSolveReport& report, bool hasSolution, double objective, bool proven,
                 double measured) {
     if (report.m_eOutcome != OVSolveNotRun)
-        return {report.m_eOutcome, hasSolution, report.m_dBound, report.m_dGap, report.m_dSeconds};
-    if (hasSolution && proven) return {OVSolveOptimal, true, objective, 0.0, measured};
-    return {OVSolveFailed, hasSolution, HUGE_VAL, HUGE_VAL, measured};
+        return {report.m_eOutcome, hasSolution,       report.m_dBound,
+                report.m_dGap,     report.m_dSeconds, report.m_nNodes};
+    if (hasSolution && proven) return {OVSolveOptimal, true, objective, 0.0, measured, -1};
+    return {OVSolveFailed, hasSolution, HUGE_VAL, HUGE_VAL, measured, -1};
 }
 
 std::string NumberOrEmpty(double value) { return std::isfinite(value) ? ShortestText(value) : ""; }
 
 std::string CsvLine(const std::string& file, const char* variant, const std::string& sizes,
-                    const std::string& objective, const Ending& ending) {
+                    const std::string& objective, const Ending& ending,
+                    const std::string& settings) {
     return CsvField(file) + "," + variant + "," + sizes + "," + objective + "," +
            StatusWord(ending.outcome) + "," + NumberOrEmpty(ending.bound) + "," +
-           NumberOrEmpty(ending.gap) + "," + ShortestText(ending.seconds) + "\n";
+           NumberOrEmpty(ending.gap) + "," + ShortestText(ending.seconds) + "," +
+           (ending.nodes >= 0 ? std::to_string(ending.nodes) : std::string()) + "," + settings +
+           "\n";
 }
 
 template <typename Solution>
@@ -246,6 +262,13 @@ std::string CsvField(const std::string& text) {
     std::string quoted = "\"";
     for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
+}
+
+std::string CsvSettings(const Options& options) {
+    const auto setting = [](double value) { return value > 0.0 ? ShortestText(value) : ""; };
+    // node_limit stays empty: the library has no limit on the search's work yet.
+    return std::to_string(options.threads) + "," + setting(options.timeLimit) + ",," +
+           setting(options.gap) + "," + CsvField(kVersion);
 }
 
 namespace {
@@ -336,7 +359,8 @@ void RunVariant(InputRun& run, JobResult& result, std::string& err) {
     const double objective =
         report.m_nHasSolution != 0 ? report.m_dObjective : Traits::Objective(solution);
     result.csv += CsvLine(run.file, Traits::kWord, run.sizes,
-                          solved ? ShortestText(objective) : std::string(), ending);
+                          solved ? ShortestText(objective) : std::string(), ending,
+                          CsvSettings(options));
     if (!solved) {
         result.exitCode = std::max(result.exitCode, kFailed);
         const bool stopped = ending.outcome == OVSolveStopped || ending.outcome == OVSolveTimeLimit;
@@ -368,7 +392,7 @@ JobResult RunJob(const Input* input, const JobContext& context, std::string& err
     const std::string file = input == nullptr ? std::string() : input->path;
     if (input == nullptr) {
         model.SetTestData();
-    } else if (!ReadModel(input->path, model, context, err)) {
+    } else if (!ReadModel(input->path, model, err)) {
         result.exitCode = kBadUsage;
         return result;
     }
@@ -376,7 +400,7 @@ JobResult RunJob(const Input* input, const JobContext& context, std::string& err
         result.exitCode = kFailed;
         return result;
     }
-    if (!Export(model, options, context, err)) {
+    if (!Export(model, options, err)) {
         result.exitCode = kFailed;
         return result;
     }
@@ -388,8 +412,10 @@ JobResult RunJob(const Input* input, const JobContext& context, std::string& err
                               std::to_string(CountOnes(model));
     InputRun run{context, model, file, name, sizes, options.csv != "-",
                  context.headers ? file + ": " : std::string(), Orvanta()};
-    if (options.continuous) RunVariant<OVFloatSolution>(run, result, err);
-    if (options.integer) RunVariant<OVIntSolution>(run, result, err);
+    if (options.continuous && !(input != nullptr && input->continuousDone))
+        RunVariant<OVFloatSolution>(run, result, err);
+    if (options.integer && !(input != nullptr && input->integerDone))
+        RunVariant<OVIntSolution>(run, result, err);
     if (result.NothingRun()) {
         // Nothing to print: the batch counts the input among those not solved.
         result.out.clear();

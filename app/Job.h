@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,8 +25,6 @@ struct JobContext {
     const Options* options = nullptr;
     // More than one input: each block begins with "== FILE".
     bool headers = false;
-    // CoinUtils' readers and writers silence standard output under this mutex (formats/).
-    std::mutex* stdoutMutex = nullptr;
     // Set (to the signal's number) when the run is to stop.
     const std::atomic<int>* stop = nullptr;
     // Prints a progress line on stderr; seconds is the solve's elapsed time, so that the caller
@@ -71,6 +68,9 @@ std::string UnsolvedStatusLine(const OVSolveReport& report);
 const char* StatusWord(OVSolveOutcome outcome);
 // A CSV field: as it is, or quoted when it holds a comma, a quote or a line end.
 std::string CsvField(const std::string& text);
+// The run's settings, the last fields of every CSV line: threads, time_limit, node_limit,
+// gap_limit and version (a limit not set is empty).
+std::string CsvSettings(const Options& options);
 
 extern const char kCsvHeader[];
 

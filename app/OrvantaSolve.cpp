@@ -15,10 +15,7 @@
 #include "CommandLine.h"
 #include "Inputs.h"
 #include "Job.h"
-
-#ifndef ORVANTA_VERSION
-#define ORVANTA_VERSION "unknown"
-#endif
+#include "Resume.h"
 
 namespace {
 
@@ -59,10 +56,20 @@ int Run(int argc, char** argv) {
     if (options.help || options.version) {
         Print(stdout, options.help
                           ? std::string(orvanta_app::kUsage)
-                          : std::string(kProgram) + " (Orvanta) " + ORVANTA_VERSION + "\n");
+                          : std::string(kProgram) + " (Orvanta) " + orvanta_app::kVersion + "\n");
         if (std::ferror(stdout) == 0) return orvanta_app::kSuccess;
         Print(stderr, std::string(kProgram) + ": cannot write to standard output\n");
         return orvanta_app::kFailed;
+    }
+    if (options.shard != 0) orvanta_app::SelectShard(options.shard, options.shards, inputs);
+    orvanta_app::EarlierCsv earlier;
+    if (options.resume) {
+        if (!orvanta_app::ReadEarlierCsv(options.csv, orvanta_app::CsvSettings(options),
+                                         earlier, problem)) {
+            Print(stderr, std::string(kProgram) + ": " + problem + "\n");
+            return orvanta_app::kBadUsage;
+        }
+        orvanta_app::SkipDone(options, earlier, inputs);
     }
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
@@ -71,7 +78,8 @@ int Run(int argc, char** argv) {
     // of a signal that ends the program in the middle of a file.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    return orvanta_app::RunBatch(options, inputs, g_stopSignal);
+    return orvanta_app::RunBatch(options, inputs, g_stopSignal,
+                                 options.resume ? &earlier : nullptr);
 }
 
 }  // namespace

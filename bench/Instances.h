@@ -4,10 +4,10 @@
 // every platform and standard library, because the random numbers come from our own splitmix64 and
 // every mapping to a range or a probability is done in integer arithmetic (no <random>
 // distributions, no floating point in the sensor geometry). The generators fill the model through
-// its public setters only, after clearing it. Right parts are always >= 1.
+// its public setters only, after clearing it. Right parts are always >= 1. The sensor networks are
+// orvanta-generate's models (generate/SensorNetwork.h, the library orvanta_generate).
 //
-// Header-only on purpose: every bench program and the test binary include it without a library of
-// its own.
+// Header-only on purpose: every bench program and the test binaries include it.
 #ifndef ORVANTA_BENCH_INSTANCES_H
 #define ORVANTA_BENCH_INSTANCES_H
 
@@ -21,40 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "SensorModel.h"
+#include "SensorNetwork.h"
 #include "orvanta/OVMathModel.h"
 
 namespace bench {
 
-// splitmix64 (Steele, Lea, Flood): a tiny generator with a full 2^64 period whose outputs pass
-// BigCrush; more than enough for instance generation, and trivially portable.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-
-    std::uint64_t Next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-
-    // Uniform in [low, high] (low <= high), by rejection so that no value is favoured.
-    int Uniform(int low, int high) {
-        const std::uint64_t range =
-            static_cast<std::uint64_t>(static_cast<std::int64_t>(high) - low) + 1;
-        // The largest multiple of range that fits: draws at or above it are rejected.
-        const std::uint64_t limit = UINT64_MAX - (UINT64_MAX % range + 1) % range;
-        std::uint64_t draw = Next();
-        while (draw > limit) draw = Next();
-        return static_cast<int>(low + static_cast<std::int64_t>(draw % range));
-    }
-
-    // Uniform in [0, count - 1], count >= 1.
-    int Index(int count) { return Uniform(0, count - 1); }
-
-private:
-    std::uint64_t state_;
-};
+// The generator of orvanta-generate: the sensor networks are its models.
+using orvanta_generate::Random;
 
 namespace detail {
 
@@ -79,121 +53,18 @@ struct Threshold {
     std::uint64_t value;
 };
 
-inline int BitCount(std::uint32_t bits) {
-    int count = 0;
-    for (; bits != 0; bits &= bits - 1) ++count;
-    return count;
-}
-
 }  // namespace detail
 
-// Sensor-network lifetime problem: rows are sensors, columns are covers, a cell is 1 when the
-// sensor belongs to the cover, a right part is the sensor's battery (1..20). Maximizing the sum of
-// the columns maximizes the network lifetime: how long the covers can be switched on one after
-// another.
-//
-// The sensors and 30 targets are placed uniformly on a torus (integer coordinates, so the geometry
-// is exact); a sensor sees the targets within a radius chosen so that the disc holds 7.5% of the
-// area, hence each target is seen by about 7.5% of the sensors, and about 10% of the sensors see no
-// target at all (their rows stay empty). A cover is built by randomized greedy: while a target is
-// uncovered, take one at random and add one of the sensors that see it, chosen at random among
-// those that cover at least half as many uncovered targets as the best; then drop redundant sensors
-// in random order, so every cover is minimal. Targets that no sensor sees are left out of the
-// covers. A cover equal to an earlier one is drawn again, up to a bound, so the covers are distinct
-// unless the network has too few of them.
+// A sensor-network lifetime model of orvanta-generate (generate/SensorNetwork.h) with its default
+// targets, radius and batteries: 30 targets, a sensing disc of 7.5% of the field, batteries 1..20.
 inline void MakeSensorNetwork(OVMathModel& model, int sensors, int covers, std::uint64_t seed) {
-    constexpr int kTargets = 30;
-    constexpr std::int64_t kSide = 65536;
-    // round(0.075 / pi * kSide^2): the disc of this squared radius covers 7.5% of the torus.
-    constexpr std::int64_t kRadiusSquared = 102534791;
-    constexpr int kRedraws = 50;
-
+    orvanta_generate::SensorParameters parameters;
+    parameters.sensors = sensors;
+    parameters.covers = covers;
+    parameters.seed = seed;
     detail::Resize(model, sensors, covers);
     if (sensors < 1 || covers < 1) return;
-    Random random(seed);
-
-    struct Point {
-        std::int64_t x, y;
-    };
-    auto place = [&random]() {
-        return Point{static_cast<std::int64_t>(random.Index(kSide)),
-                     static_cast<std::int64_t>(random.Index(kSide))};
-    };
-    std::vector<Point> sensorAt(static_cast<size_t>(sensors));
-    for (Point& p : sensorAt) p = place();
-    std::vector<Point> targetAt(kTargets);
-    for (Point& p : targetAt) p = place();
-
-    // Bit t of seen[s] is set when sensor s sees target t; watchers[t] lists those sensors.
-    std::vector<std::uint32_t> seen(static_cast<size_t>(sensors), 0);
-    std::vector<std::vector<int>> watchers(kTargets);
-    std::uint32_t coverable = 0;
-    for (int s = 0; s < sensors; ++s) {
-        for (int t = 0; t < kTargets; ++t) {
-            std::int64_t dx = std::abs(sensorAt[s].x - targetAt[t].x);
-            std::int64_t dy = std::abs(sensorAt[s].y - targetAt[t].y);
-            dx = std::min(dx, kSide - dx);
-            dy = std::min(dy, kSide - dy);
-            if (dx * dx + dy * dy <= kRadiusSquared) {
-                seen[s] |= std::uint32_t{1} << t;
-                watchers[t].push_back(s);
-                coverable |= std::uint32_t{1} << t;
-            }
-        }
-    }
-
-    for (int s = 0; s < sensors; ++s) model.SetRightPartValue(s, random.Uniform(1, 20));
-    if (coverable == 0) return;
-
-    auto drawCover = [&]() {
-        std::vector<int> cover;
-        std::uint32_t uncovered = coverable;
-        while (uncovered != 0) {
-            int target = 0;
-            for (int pick = random.Index(detail::BitCount(uncovered));; ++target) {
-                if ((uncovered >> target & 1U) != 0 && pick-- == 0) break;
-            }
-            int best = 0;
-            for (int s : watchers[target])
-                best = std::max(best, detail::BitCount(seen[s] & uncovered));
-            std::vector<int> candidates;
-            for (int s : watchers[target])
-                if (2 * detail::BitCount(seen[s] & uncovered) >= best) candidates.push_back(s);
-            const int chosen =
-                candidates[static_cast<size_t>(random.Index(static_cast<int>(candidates.size())))];
-            cover.push_back(chosen);
-            uncovered &= ~seen[chosen];
-        }
-        // Drop redundant sensors: visit the cover in a random order (Fisher-Yates) and remove a
-        // sensor when every target it sees is seen by another member too.
-        for (size_t i = cover.size(); i > 1; --i)
-            std::swap(cover[i - 1], cover[static_cast<size_t>(random.Index(static_cast<int>(i)))]);
-        int seenBy[kTargets] = {};
-        for (int s : cover)
-            for (int t = 0; t < kTargets; ++t) seenBy[t] += static_cast<int>(seen[s] >> t & 1U);
-        std::vector<int> minimal;
-        for (int s : cover) {
-            bool redundant = true;
-            for (int t = 0; t < kTargets; ++t)
-                if ((seen[s] >> t & 1U) != 0 && seenBy[t] < 2) redundant = false;
-            if (redundant) {
-                for (int t = 0; t < kTargets; ++t) seenBy[t] -= static_cast<int>(seen[s] >> t & 1U);
-            } else {
-                minimal.push_back(s);
-            }
-        }
-        std::sort(minimal.begin(), minimal.end());
-        return minimal;
-    };
-
-    std::set<std::vector<int>> drawn;
-    for (int c = 0; c < covers; ++c) {
-        std::vector<int> cover = drawCover();
-        for (int redraw = 0; redraw < kRedraws && drawn.count(cover) != 0; ++redraw)
-            cover = drawCover();
-        for (int s : cover) model.SetMatrixValue(s, c, 1);
-        drawn.insert(std::move(cover));
-    }
+    orvanta_generate::FillModel(orvanta_generate::MakeSensorNetwork(parameters), model);
 }
 
 // A random 0/1 matrix: every cell is 1 with the given probability, independently; right parts

@@ -1,14 +1,18 @@
 // The LP text writer against the least that a writer with a flush per line end can cost: the same
-// bytes, made beforehand, written with one fwrite and one fflush per line to the same folder.
+// bytes, made beforehand, written with one fwrite and one fflush per line to the same folder; and
+// orvanta-solve's MPS and LP writers (formats/) against the LP text writer.
 //
 //   bench_export [--seconds=S] [--dir=FOLDER]
 //
-// For each model the writer, the baseline and the baseline under a temporary name renamed over
-// the older file (what the file system charges for the writer's way of replacing its file) run
-// alternately, round after round, until S seconds (default 3) have passed, so that they share the
-// state of the disk and of the machine. The table gives the least time of each in ms, the ratio
-// writer / fwrite and the ratio +rename / fwrite. The files go to a fresh folder below FOLDER
-// (default: the temporary folder), which is removed at the end. Figures: bench/DECISIONS.md#lp-writer.
+// For each model the writer, the baseline, the baseline under a temporary name renamed over
+// the older file (what the file system charges for the writer's way of replacing its file), and
+// the MPS and LP writers (their chunks written with fwrite under a temporary name renamed over the
+// older file, as the program's file writer does) run alternately, round after round, until S
+// seconds (default 3) have passed, so that they share the state of the disk and of the machine.
+// The first table gives the least time of each in ms, the ratio writer / fwrite and the ratio
+// +rename / fwrite; the second the MPS and LP writers' times, bytes and ratios to the LP text
+// writer. The files go to a fresh folder below FOLDER (default: the temporary folder), which is
+// removed at the end. Figures: bench/DECISIONS.md#lp-writer and #standard-formats.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "Instances.h"
+#include "StandardFormats.h"
 #include "orvanta/OVMathModel.h"
 
 namespace {
@@ -88,6 +93,27 @@ void FwriteLinesAndRename(const std::vector<std::string>& lines) {
     fs::rename("output/WSN_00_002.LP.tmp", "output/WSN_00_002.LP");
 }
 
+// A standard format's text through the writer's sink into a temporary file renamed over the older
+// one; returns the bytes written.
+size_t WriteStandard(OVMathModel& model, bool mps, const char* name) {
+    const std::string temporary = std::string(name) + ".tmp";
+    size_t bytes = 0;
+    {
+        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temporary.c_str(), "wb"));
+        if (!file) throw std::runtime_error("cannot open the standard format's file");
+        const orvanta_formats::TextSink sink = [&file, &bytes](const char* data, size_t size) {
+            bytes += size;
+            return std::fwrite(data, 1, size, file.get()) == size;
+        };
+        if (mps)
+            orvanta_formats::WriteMps(model, true, sink);
+        else
+            orvanta_formats::WriteLp(model, true, sink);
+    }
+    fs::rename(temporary, name);
+    return bytes;
+}
+
 double Seconds(const std::function<void()>& work) {
     const Clock::time_point start = Clock::now();
     work();
@@ -136,6 +162,7 @@ int main(int argc, char** argv) {
     };
     BenchDir dir(base);
     double cellCalls = 0;
+    std::vector<std::string> standard;
     std::printf("%-18s %10s %9s %9s %9s %7s %7s %7s\n", "model", "bytes", "writer", "fwrite",
                 "+rename", "ratio", "ratio2", "rounds");
     for (const Subject& subject : subjects) {
@@ -147,6 +174,10 @@ int main(int argc, char** argv) {
         double writer = std::numeric_limits<double>::infinity();
         double baseline = writer;
         double renamed = writer;
+        double mps = writer;
+        double lp = writer;
+        size_t mpsBytes = 0;
+        size_t lpBytes = 0;
         int rounds = 0;
         // At least three rounds, each pair in alternating order, so that neither pays alone for
         // the first touch of the folder.
@@ -163,11 +194,24 @@ int main(int argc, char** argv) {
             const auto runRenamed = [&] {
                 renamed = std::min(renamed, Seconds([&] { FwriteLinesAndRename(lines); }));
             };
+            const auto runMps = [&] {
+                mps = std::min(mps, Seconds([&] {
+                    mpsBytes = WriteStandard(model, true, "output/WSN_00_003.mps");
+                }));
+            };
+            const auto runLp = [&] {
+                lp = std::min(
+                    lp, Seconds([&] { lpBytes = WriteStandard(model, false, "output/WSN_00_004.lp"); }));
+            };
             if (rounds % 2 == 0) {
                 runWriter();
                 runBaseline();
                 runRenamed();
+                runMps();
+                runLp();
             } else {
+                runLp();
+                runMps();
                 runRenamed();
                 runBaseline();
                 runWriter();
@@ -177,10 +221,19 @@ int main(int argc, char** argv) {
                     writer * 1e3, baseline * 1e3, renamed * 1e3, writer / baseline,
                     renamed / baseline, rounds);
         std::fflush(stdout);
+        char line[160];
+        std::snprintf(line, sizeof line, "%-18s %10zu %9.3f %10zu %9.3f %9.3f %7.2f %7.2f\n",
+                      subject.name, mpsBytes, mps * 1e3, lpBytes, lp * 1e3, writer * 1e3,
+                      mps / writer, lp / writer);
+        standard.emplace_back(line);
         if (&subject == &subjects[0]) cellCalls = CellCalls(model);
     }
     // Why the writer reads the rows instead of calling the getter per cell.
     std::printf("reading the test model's cells through GetMatrixValue alone: %.3f ms\n",
                 cellCalls * 1e3);
+    // The standard formats, integer columns, beside the LP text writer of the same rounds.
+    std::printf("\n%-18s %10s %9s %10s %9s %9s %7s %7s\n", "model", "mps bytes", "mps",
+                "lp bytes", "lp", "writer", "mps/wr", "lp/wr");
+    for (const std::string& line : standard) std::fputs(line.c_str(), stdout);
     return 0;
 }

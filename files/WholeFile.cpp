@@ -44,6 +44,17 @@ int OpenTruncating(const std::string& path) {
     return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_NOINHERIT | _O_BINARY,
                  _S_IREAD | _S_IWRITE);
 }
+int OpenAppending(const std::string& path) {
+    return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_APPEND | _O_NOINHERIT | _O_BINARY,
+                 _S_IREAD | _S_IWRITE);
+}
+// Cuts the file down to size bytes, never makes it longer.
+int CutTo(int descriptor, std::uintmax_t size) {
+    const long long length = _filelengthi64(descriptor);
+    if (length < 0) return -1;
+    if (static_cast<std::uintmax_t>(length) <= size) return 0;
+    return _chsize_s(descriptor, static_cast<long long>(size)) == 0 ? 0 : -1;
+}
 long WriteSome(int descriptor, const char* data, std::size_t size) {
     return _write(descriptor, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
 }
@@ -65,6 +76,15 @@ int OpenExisting(const std::string& path, FileMode) {
 }
 int OpenTruncating(const std::string& path) {
     return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+int OpenAppending(const std::string& path) {
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+}
+int CutTo(int descriptor, std::uintmax_t size) {
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0) return -1;
+    if (static_cast<std::uintmax_t>(status.st_size) <= size) return 0;
+    return ftruncate(descriptor, static_cast<off_t>(size));
 }
 long WriteSome(int descriptor, const char* data, std::size_t size) {
     return static_cast<long>(write(descriptor, data, std::min<std::size_t>(size, 1u << 30)));
@@ -191,6 +211,20 @@ GrowingFile::GrowingFile(const std::string& target) {
     errno = 0;
     descriptor_ = OpenTruncating(target);
     if (descriptor_ < 0) error_ = LastError();
+}
+
+GrowingFile::GrowingFile(const std::string& target, std::uintmax_t keep) {
+    errno = 0;
+    descriptor_ = OpenAppending(target);
+    if (descriptor_ < 0) {
+        error_ = LastError();
+        return;
+    }
+    errno = 0;
+    if (CutTo(descriptor_, keep) != 0) {
+        error_ = LastError();
+        CloseDescriptor(std::exchange(descriptor_, -1));
+    }
 }
 
 GrowingFile::~GrowingFile() {

@@ -8,11 +8,13 @@
 //
 // GrowingFile is the other kind: a file that grows block by block while a run goes on (the CSV of
 // a batch), each block handed to the system in one write, so that a killed run keeps every block
-// that was written.
+// that was written. It starts empty, or, to go on with an earlier run's file, after the part of it
+// that is kept.
 #ifndef ORVANTA_FILES_WHOLEFILE_H
 #define ORVANTA_FILES_WHOLEFILE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -53,6 +55,9 @@ class GrowingFile {
 public:
     // Creates the target or empties it.
     explicit GrowingFile(const std::string& target);
+    // Appends to the target after its first keep bytes, cutting off what follows them (a block
+    // that a killed run left unfinished); creates the target when it is missing.
+    GrowingFile(const std::string& target, std::uintmax_t keep);
     ~GrowingFile();
     GrowingFile(const GrowingFile&) = delete;
     GrowingFile& operator=(const GrowingFile&) = delete;

@@ -1,21 +1,20 @@
-// The packing problem in the standard formats of other solvers, MPS and LP, read and written
-// through CoinUtils (CoinMpsIO, CoinLpIO), so that a result can be checked with any of them.
+// The packing problem in the standard formats of other solvers, MPS and LP, read and written by
+// the program itself, so that a result can be checked with any of them.
 //
-// Written: maximize the sum of the columns, stated as minimize the sum of their negatives (MPS has
-// no sense of its own in CoinUtils), rows R0.. "<= right part", columns y0.. in 0..infinity,
-// integer when asked. Read: a file is accepted when it states a packing problem (maximize the sum
-// of all variables or minimize its negative; every row an upper bound with 0/1 coefficients and a
-// whole right part 0..2147483647; bounds 0..infinity; 1..5000 rows and columns); otherwise the
-// problem names the first thing that does not fit, in the order sizes, objective, column bounds,
-// rows (each: its kind, its right part, its coefficients by column).
-//
-// CoinUtils prints some of its complaints with printf; every call here sends standard output to
-// the null device while it runs, under the caller's mutex, which the caller also holds whenever it
-// writes to standard output itself.
+// Written: maximize the sum of the columns, stated as minimize the sum of their negatives (the
+// MPS file states no sense), rows R0.. "<= right part", columns y0.. in 0..infinity, integer when
+// asked, in the layout CoinUtils' writers give. Read: a file is accepted when it states a packing
+// problem (maximize the sum of all variables or minimize its negative; every row an upper bound
+// with 0/1 coefficients and a whole right part 0..2147483647; bounds 0..infinity; 1..5000 rows and
+// columns); otherwise the problem names the first thing that does not fit, in the order sizes,
+// objective, column bounds, rows (each: its kind, its right part, its coefficients by column). A
+// text that is not well-formed is refused with the first fault, "line N: ..." where the line is
+// known. Nothing is printed.
 #ifndef ORVANTA_FORMATS_STANDARDFORMATS_H
 #define ORVANTA_FORMATS_STANDARDFORMATS_H
 
-#include <mutex>
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "orvanta/OVMathModel.h"
@@ -25,15 +24,23 @@ namespace orvanta_formats {
 // Files ending in ".mps" or ".mps.gz".
 bool IsMpsName(const std::string& path);
 
-// On success the model holds the problem; on failure it is empty and problem says why, without
-// the file name.
-bool ReadStandardFormat(const std::string& path, OVMathModel& model, std::mutex& stdoutMutex,
-                        std::string& problem);
-// integer: mark the columns integer. On failure problem says why.
-bool WriteMps(OVMathModel& model, const std::string& path, bool integer, std::mutex& stdoutMutex,
-              std::string& problem);
-bool WriteLp(OVMathModel& model, const std::string& path, bool integer, std::mutex& stdoutMutex,
-             std::string& problem);
+enum class StandardFormat { Mps, Lp };
+
+// MPS for names IsMpsName accepts, LP otherwise; a name ending in ".gz" is decompressed (refused
+// by a build without zlib). On success the model holds the problem; on failure it is empty and
+// problem says why, without the file name.
+bool ReadStandardFormat(const std::string& path, OVMathModel& model, std::string& problem);
+// The same for a text in memory.
+bool ReadStandardText(const char* text, std::size_t size, StandardFormat format, OVMathModel& model,
+                      std::string& problem);
+
+// Takes the next piece of the text; false stops the writer.
+using TextSink = std::function<bool(const char* data, std::size_t size)>;
+
+// integer: mark the columns integer. The text goes to the sink in chunks of about 1 MiB; the
+// writer stops as soon as the sink returns false.
+void WriteMps(OVMathModel& model, bool integer, const TextSink& sink);
+void WriteLp(OVMathModel& model, bool integer, const TextSink& sink);
 
 }  // namespace orvanta_formats
 

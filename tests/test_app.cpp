@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Job.h"
+#include "CsvText.h"
 #include "ScopedWorkDir.h"
 #include "SolveProgram.h"
 #include "TestFiles.h"
@@ -22,6 +23,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using csv_text::kCsvHeader;
+using csv_text::WithoutSeconds;
 using test_files::kWorkedExample;
 using test_files::Lines;
 using test_files::ReadBytes;
@@ -261,12 +264,6 @@ void WriteSeries() {
     WriteBytes("output/WSN_03_100.LP", unbounded);
 }
 
-// The CSV without its last field (seconds, which differ from run to run).
-std::string WithoutSeconds(const std::string& csv) {
-    std::string result;
-    for (const std::string& line : Lines(csv)) result += line.substr(0, line.rfind(',')) + "\n";
-    return result;
-}
 
 // Guards the CSV of a folder against the runs of its files one by one: the same lines in the
 // folder's name order, under one header, with the exact status words and empty fields.
@@ -275,8 +272,8 @@ TEST(AppBatch, CsvOfAFolderEqualsTheSingleRuns) {
     WriteSeries();
     const Outcome folder = RunSolve("--csv - output");
     EXPECT_EQ(1, folder.exitCode);
-    ASSERT_EQ(0u, folder.out.find("file,variant,rows,columns,ones,objective,status,bound,gap,seconds\n"));
-    std::string singles = "file,variant,rows,columns,ones,objective,status,bound,gap,seconds\n";
+    ASSERT_EQ(0u, folder.out.find(kCsvHeader));
+    std::string singles = kCsvHeader;
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator("output")) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -288,7 +285,7 @@ TEST(AppBatch, CsvOfAFolderEqualsTheSingleRuns) {
     EXPECT_EQ(15u, Lines(folder.out).size());
     // The unbounded continuous variant: no objective, bound or gap; its integer variant solves.
     EXPECT_NE(std::string::npos,
-              WithoutSeconds(folder.out).find("output/WSN_03_100.LP,float,2,3,2,,unbounded,,\n"))
+              WithoutSeconds(folder.out).find("output/WSN_03_100.LP,float,2,3,2,,unbounded,,,,0,1,,,,"))
         << folder.out;
     EXPECT_NE(std::string::npos, folder.out.find("output/WSN_03_000.LP,int,12,18,"));
 }
@@ -351,7 +348,7 @@ TEST(AppBatch, SolutionFilesInFullPrecision) {
     EXPECT_EQ(4, std::distance(fs::directory_iterator("sol"), fs::directory_iterator()));
     const std::vector<std::string> csv = Lines(ReadBytes("results.csv"));
     ASSERT_EQ(5u, csv.size());
-    EXPECT_EQ("file,variant,rows,columns,ones,objective,status,bound,gap,seconds", csv[0]);
+    EXPECT_EQ(kCsvHeader, csv[0] + "\n");
     EXPECT_EQ(0u, csv[1].find("triangle.LP,float,3,3,6,"));
     EXPECT_EQ(sum, std::strtod(csv[1].c_str() + 24, nullptr)) << csv[1];
     EXPECT_EQ("triangle.LP,int,3,3,6,1,optimal,1,0,", csv[2].substr(0, 36));
@@ -359,8 +356,9 @@ TEST(AppBatch, SolutionFilesInFullPrecision) {
     EXPECT_EQ("example.LP,int,2,3,4,3,optimal,3,0,", csv[4].substr(0, 35));
 }
 
-// Guards the README's recipe for several machines: GNU parallel running one orvanta-solve per input
-// (here on this machine, 2 at a time) gathers the CSV lines of a single run over the folder.
+// Guards the CSV's lines against depending on the run they come from: GNU parallel running one
+// orvanta-solve per input (here on this machine, 2 at a time) gathers the lines of a single run
+// over the folder. The README's recipe over ssh is run for real by make test-recipes.
 TEST(AppBatch, GnuParallelGathersTheLinesOfOneRun) {
     ScopedWorkDir workDir;
     WriteSeries();

@@ -9,9 +9,11 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -19,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "CsvText.h"
 #include "ScopedWorkDir.h"
 #include "SolveProgram.h"
 #include "TestFiles.h"
@@ -163,7 +166,7 @@ TEST(AppOutputs, CsvHoldsTheExactObjective) {
     model.WriteOutput(1, 1);
     const Outcome run = RunSolve("--int --csv - output/WSN_01_001.LP");
     EXPECT_EQ(0, run.exitCode) << run.err;
-    EXPECT_EQ(0u, run.out.find("file,variant,rows,columns,ones,objective,status,bound,gap,seconds\n"
+    EXPECT_EQ(0u, run.out.find(std::string(csv_text::kCsvHeader) +
                                "output/WSN_01_001.LP,int,2,2,2,4294967294,optimal,4294967294,0,"))
         << run.out;
 }
@@ -214,8 +217,21 @@ int Wait(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The thread of process pid that waits in the kernel at `where` ("pipe_write": to write into a full
+// pipe, "pipe_read": to read from an empty one), or 0.
+pid_t ThreadWaitingAt(pid_t pid, const char* where) {
+    const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+    std::error_code error;
+    for (fs::directory_iterator it(tasks, error), end; !error && it != end; it.increment(error))
+        if (ReadBytes(it->path() / "wchan").find(where) != std::string::npos)
+            return static_cast<pid_t>(std::stol(it->path().filename().string()));
+    return 0;
+}
+
 // A stop that lands between the two variants of an input: the continuous solution file is a FIFO
-// whose reader lets the program go on only after SIGINT was sent. Guards against an integer
+// whose reader lets the program go on only after SIGINT was sent to the thread that writes it
+// (a signal to that thread is handled before it goes on; one to the process could be handled by
+// another thread after the writer had gone on to the integer variant). Guards against an integer
 // variant left out without a word and a count of unsolved inputs that hides it: the integer line
 // says it was not run, the input not begun is named, exit 1.
 TEST(AppStops, AStopBetweenTheVariantsIsSaid) {
@@ -235,12 +251,20 @@ TEST(AppStops, AStopBetweenTheVariantsIsSaid) {
     const pid_t pid = Start({"--jobs", "1", "--solutions", "sol", "big.LP", "small.LP"});
     ASSERT_GT(pid, 0);
     int waiting = 0;
+    pid_t writer = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((ioctl(reader, FIONREAD, &waiting) != 0 || waiting < 4096) &&
+    while ((ioctl(reader, FIONREAD, &waiting) != 0 || waiting < 4096 ||
+            (writer = ThreadWaitingAt(pid, "pipe_write")) == 0) &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_GE(waiting, 4096);
-    kill(pid, SIGINT);
+    if (writer == 0) {
+        ADD_FAILURE() << "the program never waited to write its solution file";
+        kill(pid, SIGKILL);
+        close(reader);
+        Wait(pid);
+        return;
+    }
+    EXPECT_EQ(0, syscall(SYS_tgkill, pid, writer, SIGINT));
     fcntl(reader, F_SETFL, 0);
     std::string text;
     char buffer[4096];
@@ -259,8 +283,9 @@ TEST(AppStops, AStopBetweenTheVariantsIsSaid) {
     EXPECT_EQ(0u, text.find("0 0\n1 0\n2 12\n"));
 }
 
-// A stop while the first input is read (a FIFO that gets its model after SIGINT): guards against
-// empty "== FILE" blocks for inputs whose variants a stop left out, and a count that names nothing.
+// A stop while the first input is read (a FIFO that gets its model after SIGINT, sent to the thread
+// that waits to read it): guards against empty "== FILE" blocks for inputs whose variants a stop
+// left out, and a count that names nothing.
 TEST(AppStops, AStopBeforeAnySolveLeavesNoEmptyBlock) {
     ScopedWorkDir workDir;
     WriteBytes("b.LP", kWorkedExample);
@@ -270,7 +295,13 @@ TEST(AppStops, AStopBeforeAnySolveLeavesNoEmptyBlock) {
     // Opening the FIFO for writing waits for the program to open it for reading.
     const int writer = open("a.LP", O_WRONLY);
     ASSERT_GE(writer, 0);
-    kill(pid, SIGINT);
+    pid_t reading = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((reading = ThreadWaitingAt(pid, "pipe_read")) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_NE(0, reading);
+    EXPECT_EQ(0, syscall(SYS_tgkill, pid, reading != 0 ? reading : pid, SIGINT));
     EXPECT_EQ(static_cast<ssize_t>(kWorkedExample.size()),
               write(writer, kWorkedExample.data(), kWorkedExample.size()));
     close(writer);
@@ -278,6 +309,25 @@ TEST(AppStops, AStopBeforeAnySolveLeavesNoEmptyBlock) {
     EXPECT_EQ("", ReadBytes("stop.out"));
     EXPECT_EQ("orvanta-solve: stopped: 2 of 2 inputs not solved (a.LP, b.LP)\n",
               ReadBytes("stop.err"));
+}
+
+// Guards a series against a standard-format file that ended the program (the LP reader of
+// CoinUtils crashed on a file without End, and on one holding a backslash): each such file is
+// refused with its line, and the inputs after it are still solved.
+TEST(AppInputs, AMalformedStandardFileEndsOnlyItself) {
+    ScopedWorkDir workDir;
+    fs::create_directory("series");
+    WriteBytes("series/a.LP", kWorkedExample);
+    WriteBytes("series/b.lp", "Maximize\n obj: x + y\nSubject To\n c1: x + y <= 2\n");
+    WriteBytes("series/c.lp", "\\");
+    WriteBytes("series/d.LP", kWorkedExample);
+    const Outcome run = RunSolve("--int series");
+    EXPECT_EQ(2, run.exitCode);
+    const std::string solved = "Values: 2 1 0\n\nObjective: 3\nInteger status: 1 (proven optimal)\n";
+    EXPECT_EQ("== series/a.LP\n" + solved + "== series/d.LP\n" + solved, run.out);
+    EXPECT_TRUE(Matches("series/b.lp: line 4: ...", run.err)) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("\nseries/c.lp: ")) << run.err;
+    EXPECT_EQ(2, std::count(run.err.begin(), run.err.end(), '\n')) << run.err;
 }
 
 }  // namespace

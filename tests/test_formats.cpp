@@ -1,80 +1,205 @@
-// The standard formats of orvanta-solve (formats/): what --export-mps and --export-lp write reads
-// back through CoinUtils as the same model with the same optimum, and every input that does not
-// state a packing problem is refused with one line naming the first thing that does not fit.
+// The standard formats of orvanta-solve (formats/): what --export-mps and --export-lp write is the
+// layout other solvers' tools write and reads back as the same model with the same optimum; every
+// input that does not state a packing problem is refused with one line naming the first thing that
+// does not fit; and no input, however broken, crashes the reader or makes it hold without bound.
 #if __has_include(<StandardFormats.h>)
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "SameModel.h"
 #include "ScopedWorkDir.h"
 #include "StandardFormats.h"
 #include "TestFiles.h"
 #include "TestModels.h"
+#include "TextLines.h"
 #include "orvanta/Orvanta.h"
+
+#ifdef ORVANTA_FORMATS_HAVE_ZLIB
+#include <zlib.h>
+#endif
 
 namespace {
 
 namespace fs = std::filesystem;
+using orvanta_formats::StandardFormat;
 using test_files::ReadBytes;
 using test_files::WriteBytes;
 
+std::string Written(OVMathModel& model, StandardFormat format, bool integer) {
+    std::string text;
+    const orvanta_formats::TextSink sink = [&text](const char* data, std::size_t size) {
+        text.append(data, size);
+        return true;
+    };
+    if (format == StandardFormat::Mps)
+        orvanta_formats::WriteMps(model, integer, sink);
+    else
+        orvanta_formats::WriteLp(model, integer, sink);
+    return text;
+}
+
+#ifdef ORVANTA_FORMATS_HAVE_ZLIB
+// The text, repeated, as a compressed file.
+void WriteCompressed(const char* path, const std::string& text, int times) {
+    gzFile file = gzopen(path, "wb");
+    ASSERT_NE(nullptr, file);
+    for (int k = 0; k < times; ++k)
+        ASSERT_EQ(static_cast<int>(text.size()),
+                  gzwrite(file, text.data(), static_cast<unsigned>(text.size())));
+    ASSERT_EQ(Z_OK, gzclose(file));
+}
+#endif
+
+bool ReadText(const std::string& text, StandardFormat format, OVMathModel& model,
+              std::string& problem) {
+    return orvanta_formats::ReadStandardText(text.data(), text.size(), format, model, problem);
+}
+
 // Guards against an export that another solver would read as another problem: both formats, with
 // and without integer marks, read back as the same rows (a row without terms, a right part 0 and
-// the largest one among them) and solve to the same objective.
+// the largest one among them) and solve to the same objective, from memory and from files.
 TEST(StandardFormats, ExportsReadBackAsTheSameModel) {
     ScopedWorkDir workDir;
-    std::mutex stdoutMutex;
     // Row 3 has no terms, row 5 the largest right part, row 30 the right part 0 (never set).
     OVMathModel written;
     written.SetNbOfRows(31);
-    written.SetNbOfColumns(40);
+    written.SetNbOfColumns(140);
     std::mt19937 random(7u);
     for (int i = 0; i < 31; ++i) {
         if (i < 30)
             written.SetRightPartValue(i, i == 5 ? 2147483647 : 1 + static_cast<int>(random() % 9));
-        for (int j = 0; j < 40; ++j)
+        for (int j = 0; j < 140; ++j)
             if (i != 3 && (random() % 5 == 0 || i == j % 30)) written.SetMatrixValue(i, j, 1);
     }
     Orvanta solver;
     OVFloatSolution expected;
     solver.CalcFloatSolution(written, expected);
-    ASSERT_EQ(40, expected.m_nNbOfValues);
+    ASSERT_EQ(140, expected.m_nNbOfValues);
     for (const char* name : {"m.mps", "m.lp"}) {
+        const StandardFormat format =
+            orvanta_formats::IsMpsName(name) ? StandardFormat::Mps : StandardFormat::Lp;
         for (const bool integer : {false, true}) {
-            std::string problem;
-            const bool mps = orvanta_formats::IsMpsName(name);
-            ASSERT_TRUE(
-                mps ? orvanta_formats::WriteMps(written, name, integer, stdoutMutex, problem)
-                    : orvanta_formats::WriteLp(written, name, integer, stdoutMutex, problem))
-                << problem;
-            const std::string text = ReadBytes(name);
-            // CoinMpsIO marks integer columns by their bounds, CoinLpIO in a section.
-            EXPECT_EQ(integer, text.find(mps ? " UI BOUND " : "\nIntegers") != std::string::npos)
+            const std::string text = Written(written, format, integer);
+            // MPS marks integer columns by their bounds, LP in a section.
+            EXPECT_EQ(integer,
+                      text.find(format == StandardFormat::Mps ? " UI BOUND " : "\nIntegers") !=
+                          std::string::npos)
                 << name;
             OVMathModel read;
-            ASSERT_TRUE(orvanta_formats::ReadStandardFormat(name, read, stdoutMutex, problem))
-                << problem;
+            std::string problem;
+            ASSERT_TRUE(ReadText(text, format, read, problem)) << problem;
             ExpectSameModel(written, read);
+            WriteBytes(name, text);
+            OVMathModel fromFile;
+            ASSERT_TRUE(orvanta_formats::ReadStandardFormat(name, fromFile, problem)) << problem;
+            ExpectSameModel(written, fromFile);
             OVFloatSolution solution;
             solver.CalcFloatSolution(read, solution);
             EXPECT_NEAR(expected.m_dObjective, solution.m_dObjective, 1e-9) << name;
         }
     }
-#ifndef _WIN32
-    // Compressed MPS is read as CoinUtils reads it (the Windows build's CoinUtils has no zlib).
-    ASSERT_EQ(0, std::system("gzip -c m.mps > m.mps.gz"));
+    // Compressed MPS, where the build has zlib; without it, a clear refusal.
     OVMathModel read;
     std::string problem;
-    ASSERT_TRUE(orvanta_formats::ReadStandardFormat("m.mps.gz", read, stdoutMutex, problem))
-        << problem;
+#ifdef ORVANTA_FORMATS_HAVE_ZLIB
+    WriteCompressed("m.mps.gz", ReadBytes("m.mps"), 1);
+    ASSERT_TRUE(orvanta_formats::ReadStandardFormat("m.mps.gz", read, problem)) << problem;
     ExpectSameModel(written, read);
+    WriteBytes("cut.mps.gz", ReadBytes("m.mps.gz").substr(0, 200));
+    EXPECT_FALSE(orvanta_formats::ReadStandardFormat("cut.mps.gz", read, problem));
+    EXPECT_EQ(0u, problem.find("cannot be decompressed: ")) << problem;
+#else
+    WriteBytes("m.mps.gz", ReadBytes("m.mps"));
+    EXPECT_FALSE(orvanta_formats::ReadStandardFormat("m.mps.gz", read, problem));
+    EXPECT_EQ("is compressed (.gz), and this build reads no compressed files (built without zlib)",
+              problem);
 #endif
+}
+
+// Guards the layout against drifting from what CoinMpsIO (free MPS, full numbers) and CoinLpIO
+// wrote for these models, which the cbc program and the README's examples read: two entries a
+// MPS line, the objective's first, right parts 0 left out; ten LP terms a line, the relation
+// after a line end when a row's terms fill their last line.
+TEST(StandardFormats, WritersKeepTheLayoutOfCoinUtils) {
+    OVMathModel example;
+    test_models::FillWorkedExample(example);
+    EXPECT_EQ(
+        "NAME          ORVANTA   FREE\nROWS\n N  OBJROW\n L  R0\n L  R1\nCOLUMNS\n"
+        "    y0 OBJROW -1 R0 1\n    y1 OBJROW -1 R1 1\n    y2 OBJROW -1 R0 1\n"
+        "    y2 R1 1\nRHS\n    RHS R0 2 R1 1\nBOUNDS\n UI BOUND y0 1e+30\n"
+        " UI BOUND y1 1e+30\n UI BOUND y2 1e+30\nENDATA\n",
+        Written(example, StandardFormat::Mps, true));
+    EXPECT_EQ(
+        "\\Problem name: ORVANTA\n\nMinimize\npacking: - y0 - y1 - y2\nSubject To\n"
+        "R0:  y0 + y2 <= 2\nR1:  y1 + y2 <= 1\nBounds\nEnd\n",
+        Written(example, StandardFormat::Lp, false));
+    // Row 0 holds all 11 columns, row 1 the first 10 and the largest right part, row 2 nothing.
+    OVMathModel lines;
+    lines.SetNbOfRows(3);
+    lines.SetNbOfColumns(11);
+    for (int j = 0; j < 11; ++j) {
+        lines.SetMatrixValue(0, j, 1);
+        if (j < 10) lines.SetMatrixValue(1, j, 1);
+    }
+    lines.SetRightPartValue(0, 1);
+    lines.SetRightPartValue(1, 2147483647);
+    std::string columns;
+    for (int j = 0; j < 11; ++j) {
+        const std::string y = "    y" + std::to_string(j);
+        columns += y + " OBJROW -1 R0 1\n" + (j < 10 ? y + " R1 1\n" : "");
+    }
+    EXPECT_EQ("NAME          ORVANTA   FREE\nROWS\n N  OBJROW\n L  R0\n L  R1\n L  R2\nCOLUMNS\n" +
+                  columns + "RHS\n    RHS R0 1 R1 2147483647\nENDATA\n",
+              Written(lines, StandardFormat::Mps, false));
+    EXPECT_EQ(
+        "\\Problem name: ORVANTA\n\nMinimize\n"
+        "packing: - y0 - y1 - y2 - y3 - y4 - y5 - y6 - y7 - y8 - y9\n - y10\nSubject To\n"
+        "R0:  y0 + y1 + y2 + y3 + y4 + y5 + y6 + y7 + y8 + y9\n + y10 <= 1\n"
+        "R1:  y0 + y1 + y2 + y3 + y4 + y5 + y6 + y7 + y8 + y9\n <= 2147483647\n"
+        "R2:  <= 0\nBounds\nIntegers\ny0 y1 y2 y3 y4 y5 y6 y7 y8 y9 \ny10 \nEnd\n",
+        Written(lines, StandardFormat::Lp, true));
+}
+
+// Guards the writers' contract with the program's file writer: chunks of about 1 MiB, and not
+// one more call once the sink has said no (a full disk must not be written on to the end).
+TEST(StandardFormats, WritersHandChunksAndStopWhenTheSinkFails) {
+    // Half of the cells 1: some 3 MB of text in either format.
+    OVMathModel model;
+    model.SetNbOfRows(1000);
+    model.SetNbOfColumns(500);
+    for (int i = 0; i < 1000; ++i)
+        for (int j = i % 2; j < 500; j += 2) model.SetMatrixValue(i, j, 1);
+    for (const StandardFormat format : {StandardFormat::Mps, StandardFormat::Lp}) {
+        std::vector<std::size_t> sizes;
+        const orvanta_formats::TextSink all = [&sizes](const char*, std::size_t size) {
+            sizes.push_back(size);
+            return true;
+        };
+        int calls = 0;
+        const orvanta_formats::TextSink refusing = [&calls](const char*, std::size_t) {
+            ++calls;
+            return false;
+        };
+        if (format == StandardFormat::Mps) {
+            orvanta_formats::WriteMps(model, true, all);
+            orvanta_formats::WriteMps(model, true, refusing);
+        } else {
+            orvanta_formats::WriteLp(model, true, all);
+            orvanta_formats::WriteLp(model, true, refusing);
+        }
+        ASSERT_GE(sizes.size(), 2u);
+        for (std::size_t k = 0; k + 1 < sizes.size(); ++k) {
+            EXPECT_GE(sizes[k], std::size_t{1} << 20);
+            EXPECT_LE(sizes[k], std::size_t{5} << 18);
+        }
+        EXPECT_EQ(1, calls);
+    }
 }
 
 struct Rejected {
@@ -114,7 +239,7 @@ const Rejected kRejected[] = {
     {"binary.lp", LP_HEAD " R0: y0 + y2 <= 2\nBinaries\n y0\nEnd\n",
      "column y0 has the upper bound 1 (bounds 0..infinity)" NOT_PACKING},
     {"free.lp", LP_HEAD " R0: y0 + y2 <= 2\nBounds\n y0 free\nEnd\n",
-     "column y0 has the lower bound -1.7976931348623157e+308 (bounds 0..infinity)" NOT_PACKING},
+     "column y0 has the lower bound -inf (bounds 0..infinity)" NOT_PACKING},
     {"greater.lp", LP_HEAD " R0: y0 + y2 >= 2\nEnd\n",
      "row R0 is a lower bound (>=), not an upper bound (<=)" NOT_PACKING},
     {"equal.lp", LP_HEAD " R0: y0 + y2 <= 2\n R1: y1 + y2 = 1\nEnd\n",
@@ -128,11 +253,11 @@ const Rejected kRejected[] = {
     {"rows.mps", "NAME T\nROWS\n N OBJ\nCOLUMNS\n    y0 OBJ -1\nRHS\nENDATA\n",
      "it has no rows" NOT_PACKING},
     {"syntax.lp", "Maximize\n obj: y0 +\nSubject To\n R0: y0 <=\nEnd\n",
-     "CoinUtils cannot read it as LP: Unable to read row monomial"},
+     "line 3: expected a number or a column after the sign, not Subject"},
     {"coefficient.mps",
      MPS_HEAD "    y0 OBJ -1 R0 1\n    y1 OBJ -1 R1 2.5\nRHS\n    RHS R0 1 R1 1\nENDATA\n",
      "row R1 has the coefficient 2.5 for column y1" NOT_PACKING},
-    // OBJSENSE makes CoinMpsIO read the fixed columns of MPS.
+    // The fixed columns of MPS, with OBJSENSE in the next-line form.
     {"maximize.mps",
      "NAME          T\nOBJSENSE\n    MAX\nROWS\n N  OBJ\n L  R0\nCOLUMNS\n"
      "    y0        OBJ       1              R0        1\n"
@@ -148,34 +273,50 @@ const Rejected kRejected[] = {
      MPS_HEAD "    y0 OBJ -1 R0 1\n    y1 OBJ -1 R1 1\nRHS\n    RHS R0 1 R1 1\nBOUNDS\n"
               " UP BND y1 4\nENDATA\n",
      "column y1 has the upper bound 4 (bounds 0..infinity)" NOT_PACKING},
-    {"unknown.mps", MPS_HEAD "    y0 OBJ -1 R9 1\nRHS\nENDATA\n",
-     "CoinUtils cannot read it as MPS: No match for row R9 at line 7 <     y0 OBJ -1 R9 1 >"},
+    {"unknown.mps", MPS_HEAD "    y0 OBJ -1 R9 1\nRHS\nENDATA\n", "line 7: unknown row R9"},
     {"constant.mps",
      MPS_HEAD "    y0 OBJ -1 R0 1\n    y1 OBJ -1 R1 1\nRHS\n    RHS OBJ 5 R0 1\nENDATA\n",
      "the objective has the constant -5" NOT_PACKING},
-    {"nothing.mps", "", "CoinUtils cannot read it as MPS: EOF on file nothing.mps"},
+    {"nothing.mps", "", "it is empty"},
+    {"many.mps", MPS_HEAD "    y0 OBJ -1 R0 1\n    y1 OBJ -1\n    y0 R1 1\nENDATA\n",
+     "line 9: column y0 appears again after other columns"},
+    {"twice.lp", LP_HEAD " R0: y0 + y2 + y0 <= 2\nEnd\n",
+     "line 4: column y0 appears twice in row R0"},
+    {"quadratic.lp", LP_HEAD " R0: y0 + [ y2 ^ 2 ] <= 2\nEnd\n",
+     "line 4: expected a number or a column after the sign, not ["},
+    {"sos.lp", LP_HEAD " R0: y0 + y2 <= 2\nSOS\n s1: S1:: y0:1 y2:2\nEnd\n",
+     "line 5: the section SOS is not read (packing problems have none)"},
+    {"sense.mps", "NAME T\nOBJSENSE MAXIMUM\nROWS\nENDATA\n",
+     "line 2: expected MAX or MIN in OBJSENSE, not MAXIMUM"},
 };
 
 // Guards every rule of acceptance and its line: one case per kind of input that is not a 0/1
-// packing problem, each with its exact message; the model stays empty; nothing is printed.
+// packing problem or not well-formed, each with its exact message; the model stays empty.
 TEST(StandardFormats, RefusesWhatIsNoPackingProblemWithItsLine) {
     ScopedWorkDir workDir;
-    std::mutex stdoutMutex;
     for (const Rejected& c : kRejected) {
         WriteBytes(c.name, c.text);
         OVMathModel model;
+        model.SetTestData();
         std::string problem;
-        EXPECT_FALSE(orvanta_formats::ReadStandardFormat(c.name, model, stdoutMutex, problem))
-            << c.name;
+        EXPECT_FALSE(orvanta_formats::ReadStandardFormat(c.name, model, problem)) << c.name;
         EXPECT_EQ(c.expected, problem) << c.name;
         EXPECT_EQ(0, model.GetNbOfRows()) << c.name;
     }
-    // Accepted forms: maximize the sum, or minimize its negative, with OBJSENSE in MPS.
+    // Accepted forms: maximize the sum, or minimize its negative, with OBJSENSE in MPS in both
+    // of its forms; labels, line breaks inside a row, other spellings, comments, bounds that
+    // restate the default, integer marks, and the LP text's keywords in any case.
     const Rejected accepted[] = {
         {"max.lp", LP_HEAD " R0: y0 + y2 <= 2\n R1: y1 + y2 <= 1\nEnd\n", ""},
         {"min.lp",
          "Minimize\n obj: - y0 - y1 - y2\nSubject To\n R0: y0 + y2 <= 2\n R1: y1 + y2 <= 1\nEnd\n",
          ""},
+        {"spellings.lp",
+         "\\ a comment\nMAXIMISE\n y0 + 1 y1\n + y2 \\ the rest\nsuch that\n y0\n + y2 =< 2\n"
+         " c2: 1 y1 + y2 + 0 y0 < 1.0e0\nbounds\n y0 >= 0\n 0 <= y1 <= +infinity\n y2 <= 1e30\n"
+         "GENERAL\n y0 y1\nINTEGERS\n y2\neNd\n",
+         ""},
+        {"st.lp", "max\nobj:y0+y1+y2\ns.t.\nR0:y0+y2<=2\nR1:y1+y2<=1\nend\n", ""},
         {"max.mps",
          "NAME          T\nOBJSENSE\n    MAX\nROWS\n N  OBJ\n L  R0\n L  R1\nCOLUMNS\n"
          "    y0        OBJ       1              R0        1\n"
@@ -184,21 +325,169 @@ TEST(StandardFormats, RefusesWhatIsNoPackingProblemWithItsLine) {
          "    y2        R1        1\n"
          "RHS\n    RHS       R0        2              R1        1\nENDATA\n",
          ""},
+        {"free.mps",
+         "* a comment\nNAME T FREE\nOBJSENSE MAXIMIZE\nROWS\n N OBJ\n L R0\n L R1\n N FREE\n"
+         "COLUMNS\n    MARKER 'MARKER' 'INTORG'\n    y0 OBJ 1 R0 1\n    y1 OBJ 1 R1 1\n    y1 FREE "
+         "4\n"
+         "    MARKER 'MARKER' 'INTEND'\n    y2 OBJ 1 R0 1\n    y2 R1 1\n"
+         "RHS\n    R0 2 R1 1\nBOUNDS\n PL BND y0\n UI BND y1 1e30\n LO BND y2 0\nENDATA\n",
+         ""},
+        // Fixed MPS with blanks inside names, read by the fields' columns.
+        {"fixed.mps",
+         "NAME          T\nROWS\n N  OBJ\n L  ROW 0\n L  ROW 1\nCOLUMNS\n"
+         "    Y 0       OBJ       -1             ROW 0     1\n"
+         "    Y 1       OBJ       -1             ROW 1     1\n"
+         "    Y 2       OBJ       -1             ROW 0     1\n"
+         "    Y 2       ROW 1     1\n"
+         "RHS\n    RHS       ROW 0     2              ROW 1     1\nENDATA\n",
+         ""},
     };
     for (const Rejected& c : accepted) {
         WriteBytes(c.name, c.text);
         OVMathModel model;
         std::string problem;
-        ASSERT_TRUE(orvanta_formats::ReadStandardFormat(c.name, model, stdoutMutex, problem))
-            << c.name << problem;
+        ASSERT_TRUE(orvanta_formats::ReadStandardFormat(c.name, model, problem))
+            << c.name << ": " << problem;
         OVMathModel expected;
         test_models::FillWorkedExample(expected);
         ExpectSameModel(expected, model);
     }
     std::string problem;
     OVMathModel model;
-    EXPECT_FALSE(orvanta_formats::ReadStandardFormat("absent.mps", model, stdoutMutex, problem));
+    EXPECT_FALSE(orvanta_formats::ReadStandardFormat("absent.mps", model, problem));
     EXPECT_EQ("cannot be opened: No such file or directory", problem);
+}
+
+// The outcome of a text that must not crash: refused with a text, or read.
+void ExpectCleanOutcome(const std::string& text, StandardFormat format, const std::string& what) {
+    OVMathModel model;
+    std::string problem;
+    if (ReadText(text, format, model, problem)) {
+        EXPECT_GE(model.GetNbOfRows(), 1) << what;
+    } else {
+        EXPECT_FALSE(problem.empty()) << what;
+        EXPECT_LE(problem.size(), 400u) << what << ": " << problem;
+        EXPECT_EQ(0, model.GetNbOfRows()) << what;
+    }
+}
+
+struct Broken {
+    const char* what;
+    StandardFormat format;
+    std::string text;
+    // Empty: read; otherwise the problem.
+    std::string expected;
+};
+
+// Guards against the crashes that the engine's readers had on plausible mistakes (a segfault on an
+// LP without End, an abort on a lone backslash, overruns on cut and fuzzed files): each is refused
+// with its line, or read; a cut file is never taken for a smaller problem.
+TEST(StandardFormats, BrokenInputsAreRefusedOrReadCleanly) {
+    const std::string longLine(5u << 20, 'x');
+    const std::string longComment = "\\" + std::string(5u << 20, ' ');
+    const Broken cases[] = {
+        {"no End", StandardFormat::Lp, "Maximize\n obj: x + y\nSubject To\n c1: x + y <= 2\n",
+         "line 4: the file ends without End"},
+        {"one backslash", StandardFormat::Lp, "\\",
+         "line 1: expected Maximize or Minimize, not the end of the file"},
+        {"NUL", StandardFormat::Lp, std::string("Maximize\n obj: y0\0 + y1\nEnd\n", 26),
+         "line 2: a NUL byte (this is not a text file)"},
+        {"NUL", StandardFormat::Mps, std::string("NAME\0\n", 6),
+         "line 1: a NUL byte (this is not a text file)"},
+        {"CRLF", StandardFormat::Lp,
+         test_files::WithCrLf(LP_HEAD " R0: y0 + y2 <= 2\n R1: y1 + y2 <= 1\nEnd\n"), ""},
+        {"CRLF", StandardFormat::Mps,
+         test_files::WithCrLf(MPS_HEAD
+                              "    y0 OBJ -1 R0 1\n    y1 OBJ -1 R1 1\n"
+                              "    y2 OBJ -1 R0 1\n    y2 R1 1\nRHS\n    RHS R0 2 R1 1\nENDATA\n"),
+         ""},
+        {"5 MB name", StandardFormat::Lp, "Maximize\n obj: " + longLine + "\nEnd\n",
+         "line 2: a name longer than 255 characters"},
+        {"5 MB name", StandardFormat::Mps, "NAME\nROWS\n N " + longLine + "\nENDATA\n",
+         "line 3: a name longer than 255 characters"},
+        {"5 MB comment", StandardFormat::Lp,
+         "Maximize\n obj: y0 + y1 + y2" + longComment +
+             "\nSubject To\n R0: y0 + y2 <= 2\n"
+             " R1: y1 + y2 <= 1\nEnd\n",
+         ""},
+        {"past int", StandardFormat::Lp, LP_HEAD " R0: y0 + y1 + y2 <= 99999999999999999999\nEnd\n",
+         "row R0 has a right part of 1e+20 (a whole number 0..2147483647)" NOT_PACKING},
+        {"past double", StandardFormat::Lp, LP_HEAD " R0: y0 + y1 + y2 <= 1e400\nEnd\n",
+         "line 4: the number 1e400 is out of range"},
+        {"past double", StandardFormat::Mps, MPS_HEAD "    y0 OBJ -1e999 R0 1\nENDATA\n",
+         "line 7: the number -1e999 is out of range"},
+        {"nan", StandardFormat::Mps, MPS_HEAD "    y0 OBJ nan R0 1\nENDATA\n",
+         "line 7: expected a number, not nan"},
+        {"past int", StandardFormat::Mps,
+         MPS_HEAD "    y0 OBJ -1 R0 1\n    y1 OBJ -1 R1 1\n    y2 OBJ -1 R0 1\n    y2 R1 1\nRHS\n"
+                  "    RHS R0 4294967296\nENDATA\n",
+         "row R0 has a right part of 4294967296 (a whole number 0..2147483647)" NOT_PACKING},
+    };
+    for (const Broken& c : cases) {
+        OVMathModel model;
+        std::string problem;
+        const bool read = ReadText(c.text, c.format, model, problem);
+        EXPECT_EQ(c.expected.empty(), read) << c.what << ": " << problem;
+        EXPECT_EQ(c.expected, problem) << c.what;
+        if (read) {
+            OVMathModel expected;
+            test_models::FillWorkedExample(expected);
+            ExpectSameModel(expected, model);
+        }
+    }
+    // Every prefix of a valid file: never read before its last line is complete.
+    OVMathModel example;
+    test_models::FillWorkedExample(example);
+    for (const StandardFormat format : {StandardFormat::Mps, StandardFormat::Lp}) {
+        const std::string text = Written(example, format, true);
+        // The prefixes that hold the last keyword whole, ENDATA or End.
+        const std::size_t whole = text.size() - 1;
+        for (std::size_t size = 0; size < text.size(); ++size) {
+            OVMathModel model;
+            std::string problem;
+            EXPECT_EQ(size >= whole, ReadText(text.substr(0, size), format, model, problem))
+                << size << ": " << problem;
+            ExpectCleanOutcome(text.substr(0, size), format, "prefix " + std::to_string(size));
+        }
+    }
+}
+
+// Guards the limits that keep a reader's memory bounded: it stops at the 5001st row or column as
+// soon as it is declared, at a line of more than 16 MiB (a compressed file of blanks), and after
+// 2 GiB of text (lines that are read and dropped, as comments are).
+TEST(StandardFormats, ReadersStopAtTheirLimits) {
+    std::string rows = "NAME\nROWS\n N OBJ\n";
+    for (int i = 0; i <= 5000; ++i) rows += " L R" + std::to_string(i) + "\n";
+    OVMathModel model;
+    std::string problem;
+    EXPECT_FALSE(ReadText(rows + "ENDATA\n", StandardFormat::Mps, model, problem));
+    EXPECT_EQ("it has more than 5000 rows" NOT_PACKING, problem);
+    std::string columns = "Maximize\n obj:";
+    for (int j = 0; j <= 5000; ++j) columns += " + y" + std::to_string(j);
+    EXPECT_FALSE(ReadText(columns + "\nEnd\n", StandardFormat::Lp, model, problem));
+    EXPECT_EQ("it has more than 5000 columns" NOT_PACKING, problem);
+#ifdef ORVANTA_FORMATS_HAVE_ZLIB
+    ScopedWorkDir workDir;
+    WriteCompressed("bomb.mps.gz", std::string(1u << 20, ' '), 17);
+    EXPECT_LT(fs::file_size("bomb.mps.gz"), 1u << 16);
+    EXPECT_FALSE(orvanta_formats::ReadStandardFormat("bomb.mps.gz", model, problem));
+    EXPECT_EQ("line 1: a line longer than 16 MiB", problem);
+#endif
+    // Comment lines without end, read with a cap of 8 MiB instead of 2 GiB.
+    const std::string line = "* a comment\n";
+    std::size_t offset = 0;
+    orvanta_formats::TextLines endless(
+        [&line, &offset](char* data, std::size_t size, std::string&) -> long long {
+            for (std::size_t k = 0; k < size; ++k, offset = (offset + 1) % line.size())
+                data[k] = line[offset];
+            return static_cast<long long>(size);
+        },
+        std::uint64_t{8} << 20);
+    std::string_view read;
+    int count = 0;
+    while (endless.Next(read)) ++count;
+    EXPECT_EQ("it is longer than 8388608 bytes", endless.Problem());
+    EXPECT_GE(count, 600000);
 }
 
 }  // namespace

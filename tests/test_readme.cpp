@@ -1,7 +1,8 @@
 // The README's console examples, replayed: every "```console" block runs in a fresh copy of
-// examples/, command after command, with orvanta-solve on the PATH, and each command prints (stdout
-// and stderr together) exactly the lines the README shows under it.
-#if defined(ORVANTA_SOLVE_PATH) && defined(ORVANTA_SOURCE_DIR) && !defined(_WIN32)
+// examples/, command after command, with orvanta-solve and orvanta-generate on the PATH, and each
+// command prints (stdout and stderr together) exactly the lines the README shows under it.
+#if defined(ORVANTA_SOLVE_PATH) && defined(ORVANTA_GENERATE_PATH) && defined(ORVANTA_SOURCE_DIR) && \
+    !defined(_WIN32)
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,8 @@ TEST(Readme, ConsoleExamplesPrintWhatTheReadmeShows) {
     const fs::path source = ORVANTA_SOURCE_DIR;
     const std::vector<Block> blocks = ConsoleBlocks(ReadBytes(source / "README.md"));
     ASSERT_LE(3u, blocks.size());
-    const std::string programFolder = fs::path(ORVANTA_SOLVE_PATH).parent_path().string();
+    const std::string programFolders = fs::path(ORVANTA_SOLVE_PATH).parent_path().string() + ":" +
+                                       fs::path(ORVANTA_GENERATE_PATH).parent_path().string();
     for (const Block& block : blocks) {
         ScopedWorkDir workDir;
         for (const auto& entry : fs::directory_iterator(source / "examples"))
@@ -65,7 +67,7 @@ TEST(Readme, ConsoleExamplesPrintWhatTheReadmeShows) {
         for (const Command& command : block) {
             WriteBytes("readme-command.sh", command.line + "\n");
             const std::string run =
-                "PATH='" + programFolder +
+                "PATH='" + programFolders +
                 "':\"$PATH\" sh readme-command.sh >readme-output 2>&1 </dev/null";
             std::system(run.c_str());
             EXPECT_EQ(command.expected, ReadBytes("readme-output")) << "$ " << command.line;

@@ -7,7 +7,7 @@ build=${1:-build-lint}
 [ -n "${ORVANTA_DEPS_READY:-}" ] || tools/install-deps.sh build tidy
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
   -DORVANTA_BUILD_TESTS=OFF >/dev/null
-sources=$(git ls-files 'files/*.cpp' 'model/*.cpp' 'solver/*.cpp' 'export/*.cpp' 'reader/*.cpp' 'formats/*.cpp' 'app/*.cpp')
+sources=$(git ls-files 'files/*.cpp' 'model/*.cpp' 'solver/*.cpp' 'export/*.cpp' 'reader/*.cpp' 'formats/*.cpp' 'app/*.cpp' 'generate/*.cpp')
 
 echo "clang-tidy on: $(echo $sources | wc -w) files"
 # shellcheck disable=SC2086

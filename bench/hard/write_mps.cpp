@@ -3,7 +3,7 @@
 //
 //   write_mps NAME FILE
 #include <cstdio>
-#include <mutex>
+#include <fstream>
 #include <string>
 
 #include "Instances.h"
@@ -20,9 +20,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "unknown instance %s\n", argv[1]);
         return 2;
     }
-    std::mutex stdoutMutex;
-    std::string problem;
-    if (orvanta_formats::WriteMps(model, argv[2], true, stdoutMutex, problem)) return 0;
-    std::fprintf(stderr, "%s: %s\n", argv[2], problem.c_str());
+    std::ofstream out(argv[2], std::ios::binary);
+    orvanta_formats::WriteMps(model, true, [&out](const char* data, std::size_t size) {
+        return static_cast<bool>(out.write(data, static_cast<std::streamsize>(size)));
+    });
+    out.close();
+    if (out) return 0;
+    std::fprintf(stderr, "%s: cannot be written\n", argv[2]);
     return 1;
 }

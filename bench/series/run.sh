@@ -13,7 +13,7 @@ solve="$PWD/build-bench/app/orvanta-solve"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-"$OLDPWD/build-bench/bench/write_series" 1 "$count" "$size"
+"$OLDPWD/build-bench/generate/orvanta-generate" --series 1 --count "$count" --sensors "$size"
 # The export solves the model too: the integer one within a short limit.
 for variant in $variants; do
   mkdir -p "mps-$variant"

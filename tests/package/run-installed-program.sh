@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The installed orvanta-solve runs from its prefix in a clean environment: no LD_LIBRARY_PATH, a
-# PATH of the system's folders only, another working directory. It finds the library through its
-# relative run path.
+# The installed orvanta-solve (and orvanta-generate beside it) runs from its prefix in a clean
+# environment: no LD_LIBRARY_PATH, a PATH of the system's folders only, another working directory.
+# It finds the library through its relative run path.
 # Usage: run-installed-program.sh PREFIX WORK EXAMPLE.LP
 set -euo pipefail
 prefix=$1 work=$2 example=$3
@@ -16,3 +16,7 @@ if [ "$actual" != "$expected" ]; then
   exit 1
 fi
 env -i PATH=/usr/bin:/bin "$prefix/bin/orvanta-solve" --version
+# The generator installed beside it runs the same way, and its models are the solver's inputs.
+env -i PATH=/usr/bin:/bin "$prefix/bin/orvanta-generate" --folder study --count 2 --sensors 20
+env -i PATH=/usr/bin:/bin "$prefix/bin/orvanta-solve" --int --csv - study/output | grep -c ',int,' \
+  | grep -qx 2
