@@ -461,10 +461,18 @@ struct Result {
     int columns = 0;
     long long ones = 0;
     py::object file = py::none();
+    // The settings of the solve, as the CSV's last columns carry them (0: not set).
+    int threads = 1;
+    double timeLimit = 0;
+    double gapLimit = 0;
 };
 
 py::object FiniteOrNone(double value) {
     return std::isfinite(value) ? py::object(py::float_(value)) : py::object(py::none());
+}
+
+py::object SetOrNone(double limit) {
+    return limit > 0 ? py::object(py::float_(limit)) : py::object(py::none());
 }
 
 py::dict AsDict(const Result& r) {
@@ -479,6 +487,13 @@ py::dict AsDict(const Result& r) {
     fields["bound"] = FiniteOrNone(r.bound);
     fields["gap"] = FiniteOrNone(r.gap);
     fields["seconds"] = r.seconds;
+    fields["nodes"] = r.nodes;
+    fields["threads"] = r.threads;
+    fields["time_limit"] = SetOrNone(r.timeLimit);
+    // The library has no limit on the search's work yet: the CSV's column stays empty.
+    fields["node_limit"] = py::none();
+    fields["gap_limit"] = SetOrNone(r.gapLimit);
+    fields["version"] = ORVANTA_VERSION;
     return fields;
 }
 
@@ -689,6 +704,9 @@ Result Solve(Model& model, bool integer, const py::object& timeLimit, const py::
     result.columns = model.Columns();
     result.ones = model.ones;
     if (model.file) result.file = py::str(*model.file);
+    result.threads = threads;
+    result.timeLimit = options.m_dTimeLimit;
+    result.gapLimit = options.m_dRelativeGap;
     while (!lines.empty() && (lines.back() == '\n' || lines.back() == '\r')) lines.pop_back();
     if (!lines.empty()) result.message = py::str(lines);
     const int columns = model.Columns();
@@ -734,6 +752,7 @@ Result Solve(Model& model, bool integer, const py::object& timeLimit, const py::
 
 PYBIND11_MODULE(_orvanta, m) {
     m.doc() = "The binding of the Orvanta library; use the package orvanta.";
+    m.attr("__version__") = ORVANTA_VERSION;
 
     py::class_<Model>(m, "Model", R"doc(
 A packing problem over a dense 0/1 matrix: maximize the sum of the column variables so that, in
@@ -811,7 +830,8 @@ the library's failure line (for instance an unbounded continuous problem), other
             "'int' or 'float', as in the CSV.")
         .def("as_dict", &AsDict, R"doc(
 The fields of orvanta-solve's CSV line: file, variant, rows, columns, ones, objective, status,
-bound, gap, seconds (None where the CSV has an empty field), for pandas.DataFrame([...]).
+bound, gap, seconds, nodes, and the settings threads, time_limit, node_limit, gap_limit and the
+library's version (None where the CSV has an empty field), for pandas.DataFrame([...]).
 )doc")
         .def("__repr__", &Repr);
 

@@ -9,6 +9,8 @@ __all__ = ["Model", "Result", "read_lp", "solve"]
 
 _Path = Union[str, bytes, os.PathLike]
 
+__version__: str
+
 class Model:
     """A packing problem over a dense 0/1 matrix, immutable once built."""
 
@@ -63,7 +65,8 @@ class Result:
     def variant(self) -> str:
         """'int' or 'float'."""
     def as_dict(self) -> dict:
-        """file, variant, rows, columns, ones, objective, status, bound, gap, seconds."""
+        """file, variant, rows, columns, ones, objective, status, bound, gap, seconds, nodes,
+        threads, time_limit, node_limit, gap_limit, version: the columns of orvanta-solve --csv."""
 
 def read_lp(path: _Path) -> Model:
     """Reads an LP text file as write_lp writes it; ValueError 'PATH:LINE:COLUMN: ...' if not."""

@@ -1,15 +1,16 @@
 """Solves through the module against the facade itself, the limits, progress, and the results."""
 
 import math
+import re
 
 import numpy
 import pytest
 
 import orvanta
-from conftest import reference, sensor_models
+from conftest import SOURCE_DIR, reference, sensor_models
 
 CSV_FIELDS = ["file", "variant", "rows", "columns", "ones", "objective", "status", "bound", "gap",
-              "seconds"]
+              "seconds", "nodes", "threads", "time_limit", "node_limit", "gap_limit", "version"]
 
 
 def facade_optima(paths):
@@ -162,5 +163,16 @@ def test_as_dict_has_the_csv_fields():
     assert list(row) == CSV_FIELDS
     assert {k: row[k] for k in CSV_FIELDS if k != "seconds"} == {
         "file": None, "variant": "float", "rows": 2, "columns": 3, "ones": 4, "objective": 3.0,
-        "status": "optimal", "bound": 3.0, "gap": 0.0}
+        "status": "optimal", "bound": 3.0, "gap": 0.0, "nodes": 0, "threads": 1,
+        "time_limit": None, "node_limit": None, "gap_limit": None, "version": orvanta.__version__}
     assert row["seconds"] == result.seconds >= 0
+    limited = orvanta.solve(orvanta.Model([[1]], [1]), time_limit=30, gap=0.01, threads=2)
+    assert {k: limited.as_dict()[k] for k in ("threads", "time_limit", "gap_limit")} == {
+        "threads": 2, "time_limit": 30.0, "gap_limit": 0.01}
+
+
+# Guards against a table whose columns differ from orvanta-solve's CSV, read side by side.
+def test_as_dict_has_the_columns_of_the_programs_csv():
+    header = (SOURCE_DIR / "app" / "Job.cpp").read_text()
+    columns = "".join(re.findall(r'"([^"]*)"', header.split("kCsvHeader[] =", 1)[1].split(";")[0]))
+    assert columns.replace("\\n", "").split(",") == CSV_FIELDS
