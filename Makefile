@@ -8,12 +8,12 @@ CMAKE_FLAGS ?=
 SANITIZERS := address,undefined
 
 # The package groups of tools/install-deps.sh that each goal needs.
-deps.all := build test
-deps.demo := build test
-deps.test := build test
-deps.test-recipes := build test recipes
-deps.test-sanitize := build test
-deps.bench := build test bench
+deps.all := build test python
+deps.demo := build test python
+deps.test := build test python
+deps.test-recipes := build test python recipes
+deps.test-sanitize := build test python
+deps.bench := build test python bench
 deps.lint := build tidy
 deps.test-valgrind := build test valgrind
 deps.test-tsan := build test

@@ -1,0 +1,80 @@
+# Type stub of the package orvanta for editors and type checkers.
+import os
+from typing import Callable, Optional, Union
+
+import numpy
+import numpy.typing
+
+__all__ = ["Model", "Result", "read_lp", "solve"]
+
+_Path = Union[str, bytes, os.PathLike]
+
+class Model:
+    """A packing problem over a dense 0/1 matrix, immutable once built."""
+
+    def __init__(self, matrix: numpy.typing.ArrayLike, right_parts: numpy.typing.ArrayLike) -> None:
+        """Rows x columns cells of 0/1 (bool or integer dtype, 1 to 5000 of each) and one right
+        part per row (0 to 2147483647). ValueError/TypeError name the first offending input."""
+    @staticmethod
+    def test_model() -> "Model":
+        """The library's 1000 x 1000 test model."""
+    @property
+    def rows(self) -> int: ...
+    @property
+    def columns(self) -> int: ...
+    @property
+    def ones(self) -> int: ...
+    @property
+    def file(self) -> Optional[str]:
+        """The LP text file the model was read from, or None."""
+    @property
+    def matrix(self) -> numpy.ndarray:
+        """A copy of the cells: int8, rows x columns."""
+    @property
+    def right_parts(self) -> numpy.ndarray:
+        """A copy of the right parts: int64, one per row."""
+    def write_lp(self, series: int, experiment: int, folder: _Path = ".") -> str:
+        """Writes folder/output/WSN_SS_EEE.LP and returns its path."""
+
+class Result:
+    """What a solve found."""
+
+    @property
+    def x(self) -> Optional[numpy.ndarray]:
+        """int64 values (integer variant) or float64 values, one per column; None without."""
+    @property
+    def objective(self) -> Optional[Union[int, float]]:
+        """The exact sum of x (int for the integer variant); None without values."""
+    @property
+    def status(self) -> str:
+        """'optimal', 'gap', 'time_limit', 'interrupted', 'infeasible', 'unbounded' or 'failed'."""
+    @property
+    def bound(self) -> float: ...
+    @property
+    def gap(self) -> float: ...
+    @property
+    def seconds(self) -> float: ...
+    @property
+    def nodes(self) -> int: ...
+    @property
+    def message(self) -> Optional[str]:
+        """The library's failure line, or None."""
+    @property
+    def variant(self) -> str:
+        """'int' or 'float'."""
+    def as_dict(self) -> dict:
+        """file, variant, rows, columns, ones, objective, status, bound, gap, seconds."""
+
+def read_lp(path: _Path) -> Model:
+    """Reads an LP text file as write_lp writes it; ValueError 'PATH:LINE:COLUMN: ...' if not."""
+
+def solve(
+    model: Model,
+    integer: bool = True,
+    time_limit: Optional[float] = None,
+    gap: Optional[float] = None,
+    absolute_gap: Optional[float] = None,
+    threads: int = 1,
+    progress: Optional[Callable[[float, Optional[float], float, int], bool]] = None,
+) -> Result:
+    """Solves the model (the integer variant unless integer=False) and returns a Result."""
