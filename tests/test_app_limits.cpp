@@ -3,7 +3,6 @@
 // line that says why; a second SIGINT ends the program at once.
 #if defined(ORVANTA_SOLVE_PATH) && !defined(_WIN32)
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
