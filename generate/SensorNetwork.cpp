@@ -10,7 +10,7 @@
 namespace orvanta_generate {
 
 std::uint64_t Random::Next() {
-    std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     return z ^ (z >> 31);

@@ -16,7 +16,7 @@ namespace orvanta_generate {
 // BigCrush; more than enough for instance generation, and trivially portable.
 class Random {
 public:
-    explicit Random(std::uint64_t seed) : m_state(seed) {}
+    explicit Random(std::uint64_t seed) : state_(seed) {}
 
     std::uint64_t Next();
     // Uniform in [low, high] (low <= high), by rejection so that no value is favoured.
@@ -25,7 +25,7 @@ public:
     int Index(int count) { return Uniform(0, count - 1); }
 
 private:
-    std::uint64_t m_state;
+    std::uint64_t state_;
 };
 
 // The field is a torus of kFieldSide x kFieldSide integer points.

@@ -3,10 +3,8 @@
 // line that says why; a second SIGINT ends the program at once.
 #if defined(ORVANTA_SOLVE_PATH) && !defined(_WIN32)
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,9 +17,8 @@
 
 #include "Instances.h"
 #include "ScopedWorkDir.h"
+#include "SolveProgram.h"
 #include "TestFiles.h"
-
-extern char** environ;
 
 namespace {
 
@@ -37,19 +34,8 @@ struct Finished {
 // signal, once or (repeat) every half millisecond until the program ends; waits for its end.
 Finished RunAndSignal(std::vector<std::string> arguments, std::chrono::milliseconds delay,
                       int signal, bool repeat) {
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, "limits.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, 2, "limits.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    arguments.insert(arguments.begin(), ORVANTA_SOLVE_PATH);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, ORVANTA_SOLVE_PATH, &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) return {-1, "", "spawn failed"};
+    const pid_t pid = StartSolve(std::move(arguments), "limits.out", "limits.err");
+    if (pid < 0) return {-1, "", "spawn failed"};
     int status = 0;
     if (signal != 0) {
         std::this_thread::sleep_for(delay);

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -27,8 +26,6 @@
 #include "TestFiles.h"
 #include "TestModels.h"
 #include "orvanta/OVMathModel.h"
-
-extern char** environ;
 
 namespace {
 
@@ -194,21 +191,8 @@ TEST(AppThreadLimits, JobsRunWithTheThreadsThatStart) {
     EXPECT_EQ(1, std::count(none.err.begin(), none.err.end(), '\n'));
 }
 
-// A program started with its standard output and error in files, and its process id.
 pid_t Start(std::vector<std::string> arguments) {
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, "stop.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, 2, "stop.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    arguments.insert(arguments.begin(), ORVANTA_SOLVE_PATH);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, ORVANTA_SOLVE_PATH, &files, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&files);
-    return pid;
+    return StartSolve(std::move(arguments), "stop.out", "stop.err");
 }
 
 int Wait(pid_t pid) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs, when they are missing.
-# Usage: tools/install-deps.sh GROUP...   (groups: build test python recipes bench fuzz valgrind tidy
-#   windows)
+# Usage: tools/install-deps.sh GROUP...   (groups: build test python recipes bench fuzz valgrind
+#        tidy windows)
 # The other scripts in tools/ call it for their own groups unless ORVANTA_DEPS_READY is set, as the
 # Makefile sets it after one call for all the groups of its goals.
 set -euo pipefail
