@@ -79,18 +79,18 @@ public:
         explicit Scope(std::string& lines) {
             FailureLines& router = Instance();
             {
-                const std::lock_guard<std::mutex> lock(router.m_mutex);
-                if (router.m_users++ == 0) router.m_original = std::cerr.rdbuf(&router);
+                const std::lock_guard<std::mutex> lock(router.mutex_);
+                if (router.users_++ == 0) router.original_ = std::cerr.rdbuf(&router);
             }
             t_lines = &lines;
         }
         ~Scope() {
             t_lines = nullptr;
             FailureLines& router = Instance();
-            const std::lock_guard<std::mutex> lock(router.m_mutex);
-            if (--router.m_users == 0) {
-                std::cerr.rdbuf(router.m_original);
-                router.m_original = nullptr;
+            const std::lock_guard<std::mutex> lock(router.mutex_);
+            if (--router.users_ == 0) {
+                std::cerr.rdbuf(router.original_);
+                router.original_ = nullptr;
             }
         }
         Scope(const Scope&) = delete;
@@ -115,17 +115,17 @@ private:
             t_lines->append(text, static_cast<size_t>(count));
             return count;
         }
-        return m_original != nullptr ? m_original->sputn(text, count) : count;
+        return original_ != nullptr ? original_->sputn(text, count) : count;
     }
     int sync() override {
-        if (t_lines != nullptr || m_original == nullptr) return 0;
-        return m_original->pubsync();
+        if (t_lines != nullptr || original_ == nullptr) return 0;
+        return original_->pubsync();
     }
 
     static thread_local std::string* t_lines;
-    std::mutex m_mutex;  // guards the count and the swap of the stream's buffer
-    int m_users = 0;
-    std::streambuf* m_original = nullptr;
+    std::mutex mutex_;  // guards the count and the swap of the stream's buffer
+    int users_ = 0;
+    std::streambuf* original_ = nullptr;
 };
 
 thread_local std::string* FailureLines::t_lines = nullptr;
