@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "StandardFormats.h"
+
 namespace orvanta_app {
 namespace {
 
@@ -21,19 +23,6 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 bool IsModelName(const std::string& name) {
     return EndsWith(name, ".LP") || EndsWith(name, ".lp") || EndsWith(name, ".mps");
-}
-
-bool IsMpsName(const std::string& name) {
-    return EndsWith(name, ".mps") || EndsWith(name, ".mps.gz");
-}
-
-// A regular file whose first line is the title of the library's LP text form.
-bool HoldsLpText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line == "# LP Problem";
 }
 
 // What a path names, links and "." or ".." resolved, so that two spellings of one file compare
@@ -52,6 +41,20 @@ struct Output {
 
 }  // namespace
 
+std::string LpTextFileName(int series, int experiment) {
+    char name[32];
+    std::snprintf(name, sizeof name, "WSN_%02d_%03d.LP", series, experiment);
+    return name;
+}
+
+bool HoldsLpText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line == "# LP Problem";
+}
+
 bool CheckOutputs(const Options& options, const std::vector<Input>& inputs, std::string& problem) {
     std::map<std::string, const std::string*> inputKeys;
     for (const Input& input : inputs) inputKeys.emplace(FileKey(input.path), &input.path);
@@ -59,11 +62,10 @@ bool CheckOutputs(const Options& options, const std::vector<Input>& inputs, std:
     if (!options.csv.empty() && options.csv != "-") outputs.push_back({"--csv", options.csv});
     if (!options.exportMps.empty()) outputs.push_back({"--export-mps", options.exportMps});
     if (!options.exportLp.empty()) outputs.push_back({"--export-lp", options.exportLp});
-    if (options.write) {
-        char name[32];
-        std::snprintf(name, sizeof name, "WSN_%02d_%03d.LP", options.series, options.experiment);
-        outputs.push_back({"--write", (fs::path("output") / name).string()});
-    }
+    if (options.write)
+        outputs.push_back(
+            {"--write",
+             (fs::path("output") / LpTextFileName(options.series, options.experiment)).string()});
     if (!options.solutions.empty())
         for (const Input& input : inputs)
             for (const char* variant : {".float.sol", ".int.sol"})
@@ -88,10 +90,10 @@ bool CheckOutputs(const Options& options, const std::vector<Input>& inputs, std:
         const bool lpText = HoldsLpText(output.path);
         const bool holdsModel =
             output.option == "--csv"          ? lpText || IsModelName(output.path) ||
-                                                    IsMpsName(output.path)
+                                                    orvanta_formats::IsMpsName(output.path)
             : output.option == "--export-mps" ? lpText || EndsWith(output.path, ".LP") ||
                                                     EndsWith(output.path, ".lp")
-            : output.option == "--export-lp"  ? lpText || IsMpsName(output.path)
+            : output.option == "--export-lp"  ? lpText || orvanta_formats::IsMpsName(output.path)
                                               : false;
         if (holdsModel) {
             problem = output.option + " would overwrite '" + output.path + "', which holds a model";

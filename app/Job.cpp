@@ -2,9 +2,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -27,25 +25,15 @@ namespace fs = std::filesystem;
 using orvanta_formats::ShortestText;
 
 constexpr char kProgram[] = "orvanta-solve";
-constexpr char kLpTextTitle[] = "# LP Problem";
 
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// ".lp" is the ending of both LP formats: the library's own begins with its title line.
-bool StartsWithLpTextTitle(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line == kLpTextTitle;
-}
-
 bool ReadModel(const std::string& path, OVMathModel& model, std::string& message) {
     const bool standard =
-        orvanta_formats::IsMpsName(path) || (EndsWith(path, ".lp") && !StartsWithLpTextTitle(path));
+        orvanta_formats::IsMpsName(path) || (EndsWith(path, ".lp") && !HoldsLpText(path));
     if (standard) {
         std::string problem;
         if (orvanta_formats::ReadStandardFormat(path, model, problem)) return true;
@@ -59,12 +47,6 @@ bool ReadModel(const std::string& path, OVMathModel& model, std::string& message
         message += std::to_string(result.m_nLine) + ":" + std::to_string(result.m_nColumn) + ":";
     message += std::string(" ") + result.m_sMessage + "\n";
     return false;
-}
-
-std::string LpTextFileName(int series, int experiment) {
-    char name[32];
-    std::snprintf(name, sizeof name, "WSN_%02d_%03d.LP", series, experiment);
-    return name;
 }
 
 // The library writes into the folder "output" but does not create it; the program does.
