@@ -32,7 +32,8 @@ constexpr bool k64Bit = sizeof(void*) == 8;
 static_assert(!k64Bit || sizeof(OVSolveOptions) == 48, "OVSolveOptions is frozen");
 static_assert(!k64Bit || offsetof(OVSolveOptions, m_dTimeLimit) == 0, "OVSolveOptions is frozen");
 static_assert(!k64Bit || offsetof(OVSolveOptions, m_dRelativeGap) == 8, "OVSolveOptions is frozen");
-static_assert(!k64Bit || offsetof(OVSolveOptions, m_dAbsoluteGap) == 16, "OVSolveOptions is frozen");
+static_assert(!k64Bit || offsetof(OVSolveOptions, m_dAbsoluteGap) == 16,
+              "OVSolveOptions is frozen");
 static_assert(!k64Bit || offsetof(OVSolveOptions, m_pProgress) == 24, "OVSolveOptions is frozen");
 static_assert(!k64Bit || offsetof(OVSolveOptions, m_pHostData) == 32, "OVSolveOptions is frozen");
 static_assert(!k64Bit || offsetof(OVSolveOptions, m_nProgressInterval) == 40,

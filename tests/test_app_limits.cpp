@@ -130,10 +130,11 @@ TEST(AppNodeLimit, EndsTheSearchTheSameWayOnEveryRun) {
         << console.out.substr(console.out.size() > 200 ? console.out.size() - 200 : 0);
     std::vector<std::string> lines;
     for (const char* threads : {"1", "1", "4"}) {
-        const Outcome run =
-            RunSolve(std::string("--int --csv - --threads ") + threads + " --node-limit 20 " + file);
+        const Outcome run = RunSolve(std::string("--int --csv - --threads ") + threads +
+                                     " --node-limit 20 " + file);
         EXPECT_EQ(0, run.exitCode) << run.err;
-        const std::vector<std::string> fields = test_files::Lines(csv_text::WithoutSeconds(run.out));
+        const std::vector<std::string> fields =
+            test_files::Lines(csv_text::WithoutSeconds(run.out));
         ASSERT_EQ(2u, fields.size()) << run.out;
         lines.push_back(fields[1]);
     }
