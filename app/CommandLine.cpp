@@ -42,6 +42,9 @@ const char kUsage[] =
     "  --time-limit S     stop each solve after S seconds (wall clock) with its best solution\n"
     "  --gap G            stop the integer search once the best solution is within the relative\n"
     "                     gap G of the bound (0.01: 1%)\n"
+    "  --node-limit N     stop each integer search after N search nodes with its best solution;\n"
+    "                     unlike a time limit, the same input, threads and N give the same\n"
+    "                     result whatever the machine's load\n"
     "  --progress         print a progress line on stderr at most every second during a solve\n"
     "                     (on by default on a terminal once a solve has run 2 s)\n"
     "  --jobs N           solve N inputs at once (default 1); output stays in input order\n"
@@ -81,6 +84,19 @@ bool ParseBoundedNumber(const char* text, int high, int& value) {
         number = number * 10 + (text[k] - '0');
     }
     if (number > high) return false;
+    value = number;
+    return true;
+}
+
+// A whole decimal number from 1 to 10^18, nothing else.
+bool ParseCount(const char* text, long long& value) {
+    const char* const end = text + std::strlen(text);
+    if (text == end || *text < '0' || *text > '9') return false;
+    long long number = 0;
+    const std::from_chars_result result = std::from_chars(text, end, number);
+    if (result.ec != std::errc() || result.ptr != end || number < 1 ||
+        number > 1000000000000000000LL)
+        return false;
     value = number;
     return true;
 }
@@ -165,6 +181,13 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
             if (text == nullptr) return false;
             if (!ParseBoundedNumber(text, 256, options.threads) || options.threads < 1) {
                 problem = "--threads needs a number of threads 1..256";
+                return false;
+            }
+        } else if (argument == "--node-limit") {
+            const char* text = value(k, argument, "a number of nodes 1..10^18");
+            if (text == nullptr) return false;
+            if (!ParseCount(text, options.nodeLimit)) {
+                problem = "--node-limit needs a number of nodes 1..10^18";
                 return false;
             }
         } else if (argument == "--time-limit" || argument == "--gap") {

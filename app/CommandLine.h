@@ -27,6 +27,8 @@ struct Options {
     // 0: no limit, no gap (the library's defaults).
     double timeLimit = 0.0;
     double gap = 0.0;
+    // The most search nodes of each integer solve; 0: no limit.
+    long long nodeLimit = 0;
     bool progress = false;
     // --shard K/N: the K-th of N slices of the sorted inputs; 0 and 0 without it.
     int shard = 0;

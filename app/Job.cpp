@@ -212,6 +212,7 @@ std::string StatusLine(const OVIntSolution& solution, const OVSolveReport& repor
     switch (report.m_eOutcome) {
         case OVSolveGapReached: why = "stopped: gap reached"; break;
         case OVSolveTimeLimit: why = "stopped: time limit"; break;
+        case OVSolveNodeLimit: why = "stopped: node limit"; break;
         case OVSolveStopped: why = "interrupted"; break;
         default: break;
     }
@@ -230,6 +231,7 @@ const char* StatusWord(OVSolveOutcome outcome) {
         case OVSolveOptimal: return "optimal";
         case OVSolveGapReached: return "gap";
         case OVSolveTimeLimit: return "time_limit";
+        case OVSolveNodeLimit: return "node_limit";
         case OVSolveStopped: return "interrupted";
         case OVSolveInfeasible: return "infeasible";
         case OVSolveUnbounded: return "unbounded";
@@ -248,9 +250,9 @@ std::string CsvField(const std::string& text) {
 
 std::string CsvSettings(const Options& options) {
     const auto setting = [](double value) { return value > 0.0 ? ShortestText(value) : ""; };
-    // node_limit stays empty: the library has no limit on the search's work yet.
-    return std::to_string(options.threads) + "," + setting(options.timeLimit) + ",," +
-           setting(options.gap) + "," + CsvField(kVersion);
+    const std::string nodeLimit = options.nodeLimit > 0 ? std::to_string(options.nodeLimit) : "";
+    return std::to_string(options.threads) + "," + setting(options.timeLimit) + "," + nodeLimit +
+           "," + setting(options.gap) + "," + CsvField(kVersion);
 }
 
 namespace {
@@ -274,7 +276,7 @@ struct VariantTraits<OVFloatSolution> {
         return SolutionText(rounded);
     }
     static void Solve(Orvanta& solver, OVMathModel& model, OVFloatSolution& solution,
-                      const OVSolveOptions& options, OVSolveReport& report) {
+                      const OVSolveOptions& options, const OVSolveLimits&, OVSolveReport& report) {
         solver.CalcFloatSolution(model, solution, options, report);
     }
 };
@@ -290,9 +292,10 @@ struct VariantTraits<OVIntSolution> {
                              const Options&) {
         return StatusLine(solution, report);
     }
-    static void Solve(Orvanta& solver, OVMathModel& model, OVIntSolution& solution,
-                      const OVSolveOptions& options, OVSolveReport& report) {
-        solver.CalcIntSolution(model, solution, options, report);
+    static void Solve(Orvanta&, OVMathModel& model, OVIntSolution& solution,
+                      const OVSolveOptions& options, const OVSolveLimits& limits,
+                      OVSolveReport& report) {
+        OVCalcIntSolution(model, solution, options, limits, report);
     }
 };
 
@@ -331,7 +334,9 @@ void RunVariant(InputRun& run, JobResult& result, std::string& err) {
     solve.m_pHostData = &watch;
     Solution solution;
     const auto start = std::chrono::steady_clock::now();
-    Traits::Solve(run.solver, run.model, solution, solve, report);
+    OVSolveLimits limits;
+    limits.m_nNodeLimit = options.nodeLimit;
+    Traits::Solve(run.solver, run.model, solution, solve, limits, report);
     // The solving members return 0 whatever happens; a failed solve leaves the vector as it was,
     // here empty, while a solve that worked gives it one value per column (at least one).
     const bool solved = solution.m_nNbOfValues == run.model.GetNbOfColumns();

@@ -57,6 +57,7 @@ const char* StatusWord(OVSolveOutcome outcome) {
         case OVSolveOptimal: return "optimal";
         case OVSolveGapReached: return "gap";
         case OVSolveTimeLimit: return "time_limit";
+        case OVSolveNodeLimit: return "node_limit";
         case OVSolveStopped: return "interrupted";
         case OVSolveInfeasible: return "infeasible";
         case OVSolveUnbounded: return "unbounded";
@@ -464,6 +465,7 @@ struct Result {
     // The settings of the solve, as the CSV's last columns carry them (0: not set).
     int threads = 1;
     double timeLimit = 0;
+    long long nodeLimit = 0;
     double gapLimit = 0;
 };
 
@@ -490,8 +492,7 @@ py::dict AsDict(const Result& r) {
     fields["nodes"] = r.nodes;
     fields["threads"] = r.threads;
     fields["time_limit"] = SetOrNone(r.timeLimit);
-    // The library has no limit on the search's work yet: the CSV's column stays empty.
-    fields["node_limit"] = py::none();
+    fields["node_limit"] = r.nodeLimit > 0 ? py::object(py::int_(r.nodeLimit)) : py::none();
     fields["gap_limit"] = SetOrNone(r.gapLimit);
     fields["version"] = ORVANTA_VERSION;
     return fields;
@@ -598,12 +599,13 @@ bool OnMainThread() {
 }
 
 // Runs the library's solve; its failure line goes into `lines` instead of the standard error.
-void RunSolve(Model& model, bool integer, const OVSolveOptions& options, OVSolveReport& report,
-              OVIntSolution& intValues, OVFloatSolution& floatValues, std::string& lines) {
+void RunSolve(Model& model, bool integer, const OVSolveOptions& options,
+              const OVSolveLimits& limits, OVSolveReport& report, OVIntSolution& intValues,
+              OVFloatSolution& floatValues, std::string& lines) {
     const FailureLines::Scope capture(lines);
     Orvanta solver;
     if (integer)
-        solver.CalcIntSolution(model.model, intValues, options, report);
+        OVCalcIntSolution(model.model, intValues, options, limits, report);
     else
         solver.CalcFloatSolution(model.model, floatValues, options, report);
 }
@@ -623,8 +625,25 @@ double PositiveOrNone(const py::object& value, const char* name, bool zeroAllowe
     return std::isinf(number) ? 0 : number;
 }
 
+// A whole number of nodes from 1 on, or None (0: no limit).
+long long NodesOrNone(const py::object& value) {
+    if (value.is_none()) return 0;
+    if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value))
+        throw py::type_error("node_limit must be an int or None, not " +
+                             Text(py::type::handle_of(value).attr("__name__")));
+    const py::int_ least(1);
+    const py::int_ most(1000000000000000000LL);
+    if (value < least || value > most)
+        throw py::value_error("node_limit is " + Text(py::repr(value)) +
+                              ": it must be 1 to 10**18, or None");
+    return value.cast<long long>();
+}
+
 Result Solve(Model& model, bool integer, const py::object& timeLimit, const py::object& gap,
-             const py::object& absoluteGap, int threads, const py::object& progress) {
+             const py::object& absoluteGap, int threads, const py::object& progress,
+             const py::object& nodeLimit) {
+    OVSolveLimits limits;
+    limits.m_nNodeLimit = NodesOrNone(nodeLimit);
     OVSolveOptions options;
     options.m_dTimeLimit = PositiveOrNone(timeLimit, "time_limit", false);
     options.m_dRelativeGap = PositiveOrNone(gap, "gap", true);
@@ -654,7 +673,7 @@ Result Solve(Model& model, bool integer, const py::object& timeLimit, const py::
         // on the main thread those calls run Python's signal handlers.
         if (main) call.signalThread = std::this_thread::get_id();
         py::gil_scoped_release release;
-        RunSolve(model, integer, options, report, intValues, floatValues, lines);
+        RunSolve(model, integer, options, limits, report, intValues, floatValues, lines);
     } else {
         // Several search threads call the progress function, where Python runs no signal
         // handler: the library works on a thread of its own while the main thread runs them.
@@ -665,7 +684,7 @@ Result Solve(Model& model, bool integer, const py::object& timeLimit, const py::
         py::gil_scoped_release release;
         std::thread solving([&]() {
             try {
-                RunSolve(model, integer, options, report, intValues, floatValues, lines);
+                RunSolve(model, integer, options, limits, report, intValues, floatValues, lines);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -706,6 +725,7 @@ Result Solve(Model& model, bool integer, const py::object& timeLimit, const py::
     if (model.file) result.file = py::str(*model.file);
     result.threads = threads;
     result.timeLimit = options.m_dTimeLimit;
+    result.nodeLimit = limits.m_nNodeLimit;
     result.gapLimit = options.m_dRelativeGap;
     while (!lines.empty() && (lines.back() == '\n' || lines.back() == '\r')) lines.pop_back();
     if (!lines.empty()) result.message = py::str(lines);
@@ -809,7 +829,7 @@ the library's failure line (for instance an unbounded continuous problem), other
         .def_property_readonly(
             "status", [](const Result& r) { return r.status; },
             "How the solve ended, as in orvanta-solve's CSV: 'optimal', 'gap', 'time_limit', "
-            "'interrupted', 'infeasible', 'unbounded' or 'failed'.")
+            "'node_limit', 'interrupted', 'infeasible', 'unbounded' or 'failed'.")
         .def_property_readonly(
             "bound", [](const Result& r) { return r.bound; },
             "No solution has an objective above it (float; inf when nothing is proven).")
@@ -844,13 +864,15 @@ OSError when the file cannot be opened or read.
     m.def("solve", &Solve, py::arg("model"), py::arg("integer") = true,
           py::arg("time_limit") = py::none(), py::arg("gap") = py::none(),
           py::arg("absolute_gap") = py::none(), py::arg("threads") = 1,
-          py::arg("progress") = py::none(), R"doc(
+          py::arg("progress") = py::none(), py::arg("node_limit") = py::none(), R"doc(
 Solves the model, the integer variant by default (integer=False: the continuous one), and returns a
 Result. The interpreter is released while the library solves, so threads solve in parallel.
 
 time_limit: wall-clock seconds, or None. gap, absolute_gap: the integer search stops once
     (bound - objective) <= gap * max(1, |objective|), or <= absolute_gap.
 threads: threads for this one integer search (1 to 256).
+node_limit: the most search nodes of the integer search (an int from 1), or None; unlike
+    time_limit it gives the same result on any load (status 'node_limit' when it ends the search).
 progress: None or a callable (seconds, objective, bound, nodes) -> bool, called under the
     interpreter about once a second and once at the end; objective is None before the first
     solution. True stops the search (status 'interrupted'); an exception stops it too and is

@@ -14,8 +14,9 @@ namespace orvanta_solver {
 
 int SolveFloat(OVMathModel& model, OVFloatSolution& solution, const OVSolveOptions& options,
                OVSolveReport& report);
+// nodeLimit: the most nodes of the search (OVSolveLimits::m_nNodeLimit), 0 or less for none.
 int SolveInt(OVMathModel& model, OVIntSolution& solution, const OVSolveOptions& options,
-             OVSolveReport& report, const SearchSettings& settings);
+             OVSolveReport& report, const SearchSettings& settings, long long nodeLimit = 0);
 
 }  // namespace orvanta_solver
 

@@ -1,6 +1,7 @@
 #include "orvanta/Orvanta.h"
 
 #include <cmath>
+#include <cstddef>
 #include <exception>
 #include <iostream>
 #include <limits>
@@ -25,6 +26,45 @@ using orvanta_solver::Standing;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
+// The layout of version 1.0 that hosts built against it pass by reference (OVSolve.h): a change
+// here breaks them. The offsets are those of the 64-bit ABIs (LP64 and LLP64 alike).
+constexpr bool k64Bit = sizeof(void*) == 8;
+static_assert(!k64Bit || sizeof(OVSolveOptions) == 48, "OVSolveOptions is frozen");
+static_assert(!k64Bit || offsetof(OVSolveOptions, m_dTimeLimit) == 0, "OVSolveOptions is frozen");
+static_assert(!k64Bit || offsetof(OVSolveOptions, m_dRelativeGap) == 8, "OVSolveOptions is frozen");
+static_assert(!k64Bit || offsetof(OVSolveOptions, m_dAbsoluteGap) == 16,
+              "OVSolveOptions is frozen");
+static_assert(!k64Bit || offsetof(OVSolveOptions, m_pProgress) == 24, "OVSolveOptions is frozen");
+static_assert(!k64Bit || offsetof(OVSolveOptions, m_pHostData) == 32, "OVSolveOptions is frozen");
+static_assert(!k64Bit || offsetof(OVSolveOptions, m_nProgressInterval) == 40,
+              "OVSolveOptions is frozen");
+static_assert(!k64Bit || offsetof(OVSolveOptions, m_nThreads) == 44, "OVSolveOptions is frozen");
+static_assert(!k64Bit || sizeof(OVSolveReport) == 48, "OVSolveReport is frozen");
+static_assert(offsetof(OVSolveReport, m_eOutcome) == 0, "OVSolveReport is frozen");
+static_assert(sizeof(OVSolveOutcome) == 4, "OVSolveReport is frozen");
+static_assert(offsetof(OVSolveReport, m_nHasSolution) == 4, "OVSolveReport is frozen");
+static_assert(!k64Bit || offsetof(OVSolveReport, m_dObjective) == 8, "OVSolveReport is frozen");
+static_assert(!k64Bit || offsetof(OVSolveReport, m_dBound) == 16, "OVSolveReport is frozen");
+static_assert(!k64Bit || offsetof(OVSolveReport, m_dGap) == 24, "OVSolveReport is frozen");
+static_assert(!k64Bit || offsetof(OVSolveReport, m_dSeconds) == 32, "OVSolveReport is frozen");
+static_assert(!k64Bit || offsetof(OVSolveReport, m_nNodes) == 40, "OVSolveReport is frozen");
+// The callback's record, which the host reads.
+static_assert(!k64Bit || sizeof(OVSolveProgress) == 40, "OVSolveProgress is frozen");
+static_assert(!k64Bit || offsetof(OVSolveProgress, m_nHasSolution) == 8,
+              "OVSolveProgress is frozen");
+static_assert(!k64Bit || offsetof(OVSolveProgress, m_dObjective) == 16,
+              "OVSolveProgress is frozen");
+static_assert(!k64Bit || offsetof(OVSolveProgress, m_dBound) == 24, "OVSolveProgress is frozen");
+static_assert(!k64Bit || offsetof(OVSolveProgress, m_nNodes) == 32, "OVSolveProgress is frozen");
+
+// OVSolveLimits grows by appended fields; a host's m_nSize says which of them its header has.
+constexpr std::size_t kLimitsLeast = offsetof(OVSolveLimits, m_nSize) + sizeof(unsigned);
+constexpr std::size_t kNodeLimitEnd =
+    offsetof(OVSolveLimits, m_nNodeLimit) + sizeof(OVSolveLimits().m_nNodeLimit);
+static_assert(offsetof(OVSolveLimits, m_nSize) == 0, "m_nSize opens OVSolveLimits for good");
+static_assert(!k64Bit || (sizeof(OVSolveLimits) == 16 && kNodeLimitEnd == 16),
+              "OVSolveLimits only grows");
+
 void ReportEngineFailure(const std::string& message) {
     std::cerr << "Concert exception caught: " << message << std::endl;
 }
@@ -45,6 +85,7 @@ OVSolveOutcome Outcome(SolveStatus status) {
     switch (status) {
         case SolveStatus::kOptimal: return OVSolveOptimal;
         case SolveStatus::kGapReached: return OVSolveGapReached;
+        case SolveStatus::kNodeLimit: return OVSolveNodeLimit;
         case SolveStatus::kTimeLimit: return OVSolveTimeLimit;
         case SolveStatus::kInterrupted: return OVSolveStopped;
         case SolveStatus::kInfeasible: return OVSolveInfeasible;
@@ -131,6 +172,22 @@ int Orvanta::CalcIntSolution(OVMathModel& model, OVIntSolution& solution,
                                     orvanta_solver::SearchSettings());
 }
 
+int OVCalcIntSolution(OVMathModel& model, OVIntSolution& solution, const OVSolveOptions& options,
+                      const OVSolveLimits& limits, OVSolveReport& report) {
+    // Only the fields within the host's m_nSize may be read: the rest lie past its object.
+    const unsigned size = limits.m_nSize;
+    if (size < kLimitsLeast || size > sizeof(OVSolveLimits)) {
+        report = OVSolveReport();
+        ReportEngineFailure("OVCalcIntSolution: OVSolveLimits::m_nSize " + std::to_string(size) +
+                            " is not a size of that record (" + std::to_string(kLimitsLeast) +
+                            " to " + std::to_string(sizeof(OVSolveLimits)) + "), nothing solved");
+        return 0;
+    }
+    const long long nodeLimit = size >= kNodeLimitEnd ? limits.m_nNodeLimit : 0;
+    return orvanta_solver::SolveInt(model, solution, options, report,
+                                    orvanta_solver::SearchSettings(), nodeLimit);
+}
+
 namespace orvanta_solver {
 
 namespace {
@@ -138,9 +195,10 @@ namespace {
 // Runs one solve with its watch: a failure is reported in one line on stderr and leaves the vector
 // as it was; the report and the callback's last call close every solve.
 template <typename Solve>
-int Guarded(const OVSolveOptions& options, OVSolveReport& report, Solve solve) {
+int Guarded(const OVSolveOptions& options, long long nodeLimit, OVSolveReport& report,
+            Solve solve) {
     report = OVSolveReport();
-    SolveWatch watch(options);
+    SolveWatch watch(options, nodeLimit);
     try {
         solve(watch);
     } catch (const SolverError& error) {
@@ -158,7 +216,7 @@ int Guarded(const OVSolveOptions& options, OVSolveReport& report, Solve solve) {
 
 int SolveFloat(OVMathModel& model, OVFloatSolution& solution, const OVSolveOptions& options,
                OVSolveReport& report) {
-    return Guarded(options, report, [&](SolveWatch& watch) {
+    return Guarded(options, 0, report, [&](SolveWatch& watch) {
         const PackingProblem problem = BuildPackingProblem(model);
         RejectNegativeRightParts(problem, "continuous");
         const EngineResult result = SolveContinuous(problem, watch);
@@ -168,8 +226,8 @@ int SolveFloat(OVMathModel& model, OVFloatSolution& solution, const OVSolveOptio
 }
 
 int SolveInt(OVMathModel& model, OVIntSolution& solution, const OVSolveOptions& options,
-             OVSolveReport& report, const SearchSettings& settings) {
-    return Guarded(options, report, [&](SolveWatch& watch) {
+             OVSolveReport& report, const SearchSettings& settings, long long nodeLimit) {
+    return Guarded(options, nodeLimit, report, [&](SolveWatch& watch) {
         const PackingProblem problem = BuildPackingProblem(model);
         if (problem.firstNegativeRow >= 0) {
             solution.m_nStatus = 2;

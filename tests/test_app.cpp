@@ -157,6 +157,14 @@ const ExitCase kExitCases[] = {
     {"--threads 0 example.LP", 2, "orvanta-solve: --threads needs a number of threads 1..256..."},
     {"--time-limit 0 example.LP", 2, "orvanta-solve: --time-limit needs a number of seconds above 0..."},
     {"--gap 1,5 example.LP", 2, "orvanta-solve: --gap needs a relative gap of 0 or more..."},
+    // A node limit is whole and at least 1: 0, a sign, a fraction or a number past 10^18 is no
+    // limit and must not run the solve unbounded.
+    {"--node-limit 0 example.LP", 2, "orvanta-solve: --node-limit needs a number of nodes 1..10^18..."},
+    {"--node-limit -5 example.LP", 2, "orvanta-solve: --node-limit needs..."},
+    {"--node-limit +5 example.LP", 2, "orvanta-solve: --node-limit needs..."},
+    {"--node-limit 1.5 example.LP", 2, "orvanta-solve: --node-limit needs..."},
+    {"--node-limit 1000000000000000001 example.LP", 2, "orvanta-solve: --node-limit needs..."},
+    {"--node-limit", 2, "orvanta-solve: --node-limit needs..."},
     {"--csv", 2, "orvanta-solve: --csv needs a file name..."},
     {"empty", 2, "orvanta-solve: the folder 'empty' holds no *.LP, *.lp or *.mps file..."},
     {"--solutions sol example.LP empty/../example.LP", 2,

@@ -1,6 +1,7 @@
 // orvanta-solve on a search that takes long (a sensor-network model of 1000 x 1000, which no
 // solver proves within minutes): a time limit and SIGINT end it with the best solution and a status
-// line that says why; a second SIGINT ends the program at once.
+// line that says why; a second SIGINT ends the program at once. A node limit ends a search the
+// same way on every run.
 #if defined(ORVANTA_SOLVE_PATH) && !defined(_WIN32)
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "CsvText.h"
 #include "Instances.h"
 #include "ScopedWorkDir.h"
 #include "SolveProgram.h"
@@ -107,6 +109,47 @@ TEST_F(AppLimits, ProgressNodeCountNeverDrops) {
     }
     ASSERT_GE(nodes.size(), 2u) << run.err;
     for (std::size_t k = 1; k < nodes.size(); ++k) EXPECT_LE(nodes[k - 1], nodes[k]) << run.err;
+}
+
+// Guards --node-limit against a limit that is not passed on, not said, or not kept in the CSV:
+// a model that the search does not decide in 20 nodes ends on the limit with its best solution,
+// the status line says so, and the CSV line holds the outcome, at most 20 nodes and the limit,
+// the same (but for the seconds) on every run and with four threads. (A model of 400 x 400, whose
+// nodes take a fraction of the 1000 x 1000 model's.)
+TEST(AppNodeLimit, EndsTheSearchTheSameWayOnEveryRun) {
+    const ScopedWorkDir workDir;
+    OVMathModel model;
+    bench::MakeSensorNetwork(model, 400, 400, 7);
+    std::filesystem::create_directory("output");
+    model.WriteOutput(1, 2);
+    const std::string file = "output/WSN_01_002.LP";
+    const Outcome console = RunSolve("--int --node-limit 20 " + file);
+    EXPECT_EQ(0, console.exitCode) << console.err;
+    EXPECT_EQ("", console.err);
+    EXPECT_NE(std::string::npos, console.out.find("\nInteger status: 2 (stopped: node limit, gap "))
+        << console.out.substr(console.out.size() > 200 ? console.out.size() - 200 : 0);
+    std::vector<std::string> lines;
+    for (const char* threads : {"1", "1", "4"}) {
+        const Outcome run = RunSolve(std::string("--int --csv - --threads ") + threads +
+                                     " --node-limit 20 " + file);
+        EXPECT_EQ(0, run.exitCode) << run.err;
+        const std::vector<std::string> fields =
+            test_files::Lines(csv_text::WithoutSeconds(run.out));
+        ASSERT_EQ(2u, fields.size()) << run.out;
+        lines.push_back(fields[1]);
+    }
+    std::vector<std::string> fields;
+    std::istringstream line(lines[0]);
+    for (std::string field; std::getline(line, field, ',');) fields.push_back(field);
+    ASSERT_EQ(16u, fields.size()) << lines[0];
+    EXPECT_EQ("node_limit", fields[6]);
+    EXPECT_LE(std::stoll(fields[10]), 20);
+    EXPECT_GT(std::stoll(fields[10]), 0);
+    EXPECT_EQ("20", fields[13]);
+    EXPECT_EQ(lines[0], lines[1]);
+    // The threads' field differs; the search before the rounds is the same on any number.
+    EXPECT_EQ(lines[0].substr(0, lines[0].find(",1,,20,")),
+              lines[2].substr(0, lines[2].find(",4,,20,")));
 }
 
 }  // namespace

@@ -154,6 +154,10 @@ TEST(AppResume, RefusesAFileThatIsNotThisVersionsCsv) {
          "orvanta-solve: --resume: line 2 of 'other.csv' was solved with other settings (threads, "
          "time_limit, node_limit, gap_limit, version: 1,60,,,"
          ORVANTA_VERSION_TEXT "; this run: 2,60,,," ORVANTA_VERSION_TEXT ")\n"},
+        {"--resume --node-limit 5 --time-limit 60 --csv other.csv series/output",
+         "orvanta-solve: --resume: line 2 of 'other.csv' was solved with other settings (threads, "
+         "time_limit, node_limit, gap_limit, version: 1,60,,,"
+         ORVANTA_VERSION_TEXT "; this run: 1,60,5,," ORVANTA_VERSION_TEXT ")\n"},
         {"--resume --csv folder series/output",
          "orvanta-solve: --resume goes on with a regular file: 'folder' is not one\n"},
         {"--resume --csv - series/output",

@@ -4,8 +4,14 @@
 // OVSolveOptions says when to stop (a wall-clock limit, a relative or absolute gap) and whom to tell
 // while the solve runs (a plain function with a pointer for the host's data, called from the
 // solving thread, or from the search's threads with m_nThreads). OVSolveReport says how the solve
-// ended. Every default reproduces the plain call.
-// All three are plain data: no member functions, nothing allocated, safe across the DLL boundary.
+// ended. OVSolveLimits holds the limits added since, for OVCalcIntSolution (Orvanta.h). Every
+// default reproduces the plain call.
+// All four are plain data: no member functions, nothing allocated, safe across the DLL boundary.
+//
+// Binary compatibility: OVSolveOptions and OVSolveReport keep the layout of version 1.0 for good
+// (hosts built against it pass them by reference, so a field appended would be read or written
+// past the host's object; the library checks their layout when it is built). New settings go
+// into OVSolveLimits, whose first field says how much of it the host knows.
 #ifndef ORVANTA_OVSOLVE_H
 #define ORVANTA_OVSOLVE_H
 
@@ -18,7 +24,8 @@ enum OVSolveOutcome {
     OVSolveStopped = 4,     // stopped by the progress callback (or an exception it threw)
     OVSolveInfeasible = 5,  // proven to have no solution
     OVSolveUnbounded = 6,   // the objective can grow without end
-    OVSolveFailed = 7       // the engine failed; the failure line is on the standard error stream
+    OVSolveFailed = 7,      // the engine failed; the failure line is on the standard error stream
+    OVSolveNodeLimit = 8    // stopped at the node limit (OVSolveLimits)
 };
 
 // What the progress callback is told. Objective and bound are those of the original problem
@@ -37,6 +44,7 @@ struct OVSolveProgress {
 // library catches.
 typedef int (*OVSolveProgressFunction)(const OVSolveProgress* progress, void* hostData);
 
+// Layout frozen (see above).
 struct OVSolveOptions {
     // Wall-clock seconds for the whole call; 0 or less means no limit.
     double m_dTimeLimit = 0.0;
@@ -57,7 +65,7 @@ struct OVSolveOptions {
     int m_nThreads = 1;
 };
 
-// How a solve ended, filled by the overloads that take it.
+// How a solve ended, filled by the overloads that take it. Layout frozen (see above).
 struct OVSolveReport {
     OVSolveOutcome m_eOutcome = OVSolveNotRun;
     // 1 when the solve delivered values (they are then in the solution vector), 0 otherwise.
@@ -73,6 +81,16 @@ struct OVSolveReport {
     double m_dGap = 0.0;
     double m_dSeconds = 0.0;  // wall clock of the whole call
     long long m_nNodes = 0;   // search nodes (0 in the continuous variant)
+};
+
+// Limits beyond OVSolveOptions. Fields are only ever appended: m_nSize tells the library which of
+// them the host's header has (the others take their defaults), so keep its default.
+struct OVSolveLimits {
+    unsigned m_nSize = sizeof(OVSolveLimits);
+    // The most search nodes of the integer search (those that OVSolveReport::m_nNodes counts);
+    // 0 or less means no limit. Unlike the time limit it depends on no clock: the same model,
+    // options and limit give the same solution, bound and nodes on any load.
+    long long m_nNodeLimit = 0;
 };
 
 #endif

@@ -45,4 +45,13 @@ public:
     int out();
 };
 
+// The integer solve of Orvanta::CalcIntSolution with options and report, bounded by the limits
+// too (OVSolve.h). A search that reaches the node limit stores its best solution with
+// m_nStatus 2 and reports OVSolveNodeLimit. A limits record whose m_nSize this library does not
+// know (below its first field's end, or beyond the fields it has) is refused: one line on the
+// standard error stream, the report says OVSolveNotRun and the vector stays as it was. Returns 0.
+ORVANTA_API int OVCalcIntSolution(OVMathModel& model, OVIntSolution& solution,
+                                  const OVSolveOptions& options, const OVSolveLimits& limits,
+                                  OVSolveReport& report);
+
 #endif

@@ -49,7 +49,8 @@ class Result:
         """The exact sum of x (int for the integer variant); None without values."""
     @property
     def status(self) -> str:
-        """'optimal', 'gap', 'time_limit', 'interrupted', 'infeasible', 'unbounded' or 'failed'."""
+        """'optimal', 'gap', 'time_limit', 'node_limit', 'interrupted', 'infeasible', 'unbounded' or
+        'failed'."""
     @property
     def bound(self) -> float: ...
     @property
@@ -79,5 +80,6 @@ def solve(
     absolute_gap: Optional[float] = None,
     threads: int = 1,
     progress: Optional[Callable[[float, Optional[float], float, int], bool]] = None,
+    node_limit: Optional[int] = None,
 ) -> Result:
     """Solves the model (the integer variant unless integer=False) and returns a Result."""

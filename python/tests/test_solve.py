@@ -55,6 +55,7 @@ def test_the_integer_objective_is_exact_beyond_the_int_range():
     ({"time_limit": 1}, "time_limit"),
     ({"gap": 0.05}, "gap"),
     ({"absolute_gap": 12}, "gap"),
+    ({"node_limit": 5}, "node_limit"),
 ])
 def test_limits_end_a_long_search_with_its_best_solution(hard_model_file, limits, status):
     result = orvanta.solve(orvanta.read_lp(hard_model_file), **limits)
@@ -66,6 +67,8 @@ def test_limits_end_a_long_search_with_its_best_solution(hard_model_file, limits
         assert result.gap <= limits["gap"]
     if "absolute_gap" in limits:
         assert result.bound - result.objective <= limits["absolute_gap"]
+    if "node_limit" in limits:
+        assert 0 < result.nodes <= limits["node_limit"] == result.as_dict()["node_limit"]
     assert result.message is None
 
 
@@ -130,6 +133,10 @@ def test_an_exception_in_progress_stops_the_solve_and_is_raised(hard_model_file,
     ({"gap": -0.01}, ValueError, "gap is -0.01: it must be 0 or more, or None"),
     ({"absolute_gap": float("nan")}, ValueError, "absolute_gap is nan"),
     ({"threads": 0}, ValueError, "threads is 0: it must be 1 to 256"),
+    ({"node_limit": 0}, ValueError, "node_limit is 0: it must be 1 to 10"),
+    ({"node_limit": 10**18 + 1}, ValueError, "node_limit is 1000000000000000001"),
+    ({"node_limit": 2.0}, TypeError, "node_limit must be an int or None, not float"),
+    ({"node_limit": True}, TypeError, "node_limit must be an int or None, not bool"),
     ({"threads": 257}, ValueError, "threads is 257"),
     ({"threads": 1.5}, TypeError, "incompatible function arguments"),
     ({"progress": 5}, TypeError, "progress must be a callable"),

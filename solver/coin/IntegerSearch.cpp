@@ -87,11 +87,16 @@ public:
         if (Root()) {
             ShortSearch();
             FirstLocalSearch();
-            while (best_ < bound_ && !failed_ && !watch_.ShouldStop()) Round();
+            while (best_ < bound_ && !failed_ && NodesLeft() > 0 && !watch_.ShouldStop())
+                Round();
             if (best_ >= bound_)
                 status_ = SolveStatus::kOptimal;
+            else if (failed_)
+                status_ = SolveStatus::kFailed;
+            else if (watch_.Reason() == StopReason::kNone && NodesLeft() == 0)
+                status_ = SolveStatus::kNodeLimit;
             else
-                status_ = failed_ ? SolveStatus::kFailed : StoppedStatus(watch_.Reason(), true);
+                status_ = StoppedStatus(watch_.Reason(), true);
         }
         return Finish();
     }
@@ -152,7 +157,7 @@ private:
         if (watch_.ShouldStop()) return;
         const std::unique_ptr<OsiClpSolverInterface> lp = CopyOf(*solver_);
         const Level level = SearchTarget(search_, *lp, best_ + 1, nullptr, incumbent_, bound_,
-                                         budget_, watch_, settings_);
+                                         std::min(budget_, NodesLeft()), watch_, settings_);
         nodes_ += level.nodes;
         failed_ = level.abandoned;
         if (!level.solution.empty()) Adopt(level.solution);
@@ -220,10 +225,11 @@ private:
                 std::make_unique<TargetBounds>(BoundsForTarget(search_, prices_.data(), target)),
                 start, bound_, watch_, settings_);
         }
+        const std::pair<long long, long long> budgets = RoundBudgets(atBound_->Possible());
         if (atBound_->Possible())
-            tasks.emplace_back([search = atBound_.get(), &settled,
-                                budget = settings_.boundBudgets * budget_, best = best_, target]() {
-                Level level = search->Run(budget);
+            tasks.emplace_back([search = atBound_.get(), &settled, budget = budgets.first,
+                                best = best_, target]() {
+                Level level = budget > 0 ? search->Run(budget) : Level{};
                 const double reached = std::max(best, Objective(level.solution));
                 if (reached >= target || (level.complete && reached >= level.bound))
                     settled = true;
@@ -251,8 +257,8 @@ private:
             aboveBest_ = std::make_unique<RoundSearch>(search_, *solver_, best_ + 1, nullptr,
                                                        start, bound_, watch_, settings_);
         }
-        tasks.emplace_back([search = aboveBest_.get(), budget = budget_]() {
-            return search->Run(budget);
+        tasks.emplace_back([search = aboveBest_.get(), budget = budgets.second]() {
+            return budget > 0 ? search->Run(budget) : Level{};
         });
         // On one thread the tasks run in their order, and once the incumbent is proven optimal
         // the rest are left out. (With several they all run, so that the nodes too are the same
@@ -312,6 +318,33 @@ private:
         const double nodes =
             std::min(static_cast<double>(settings_.mostBudget), settings_.budgetCells / cells);
         return std::max(settings_.leastBudget, static_cast<long long>(nodes));
+    }
+
+    // The nodes that the node limit leaves (more than any budget without one). The tree searches
+    // count them; the neighbourhood searches, like CBC's own heuristics, have fixed budgets and
+    // do not.
+    long long NodesLeft() const {
+        const long long limit = watch_.NodeLimit();
+        if (limit <= 0) return std::numeric_limits<long long>::max();
+        return std::max(0LL, limit - nodes_);
+    }
+
+    // The budgets of a round's search at the bound (when it runs) and search above the incumbent.
+    // They run side by side, so what the node limit leaves is split before the round starts:
+    // in proportion to their budgets, each getting at least one node while two are left (one
+    // left goes to the search at the bound).
+    std::pair<long long, long long> RoundBudgets(bool atBound) const {
+        const long long above = budget_;
+        const long long bound = atBound ? settings_.boundBudgets * budget_ : 0;
+        const long long left = NodesLeft();
+        if (bound <= left - above) return {bound, above};
+        if (!atBound) return {0, left};
+        if (left <= 1) return {left, 0};
+        const double share =
+            static_cast<double>(bound) / (static_cast<double>(bound) + static_cast<double>(above));
+        const long long first =
+            std::clamp(static_cast<long long>(share * static_cast<double>(left)), 1LL, left - 1);
+        return {first, left - first};
     }
 
     // The cells that the local search may look at for `nodes` nodes of the round's budget.

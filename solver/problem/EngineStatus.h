@@ -16,6 +16,7 @@ enum class SolveStatus {
     kFailed = 6,       // numerical difficulties or an engine error
     kTimeLimit = 7,    // stopped on the time limit
     kGapReached = 8,   // stopped within the gap asked for
+    kNodeLimit = 9,    // stopped on the host's node limit
 };
 
 // How a status ends the sentence "the solve ended ...".
@@ -29,6 +30,7 @@ inline const char* StatusName(SolveStatus status) {
         case SolveStatus::kFailed: return "in an engine failure";
         case SolveStatus::kTimeLimit: return "on the time limit";
         case SolveStatus::kGapReached: return "within the gap";
+        case SolveStatus::kNodeLimit: return "on the node limit";
         case SolveStatus::kUnknown: break;
     }
     return "with an unknown status";

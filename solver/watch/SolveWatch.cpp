@@ -5,8 +5,9 @@
 
 namespace orvanta_solver {
 
-SolveWatch::SolveWatch(const OVSolveOptions& options)
+SolveWatch::SolveWatch(const OVSolveOptions& options, long long nodeLimit)
     : options_(options),
+      nodeLimit_(nodeLimit > 0 ? nodeLimit : 0),
       start_(Clock::now()),
       lastCall_(start_),
       host_(std::this_thread::get_id()) {}

@@ -29,7 +29,8 @@ struct Standing {
 
 class SolveWatch {
 public:
-    explicit SolveWatch(const OVSolveOptions& options);
+    // nodeLimit: the most nodes of the integer search's tree searches, 0 or less for none.
+    explicit SolveWatch(const OVSolveOptions& options, long long nodeLimit = 0);
 
     double Seconds() const;
     // Seconds left before the time limit (a large number without one), never below 0.
@@ -39,6 +40,9 @@ public:
     bool Watches() const { return HasTimeLimit() || WantsGap() || options_.m_pProgress != nullptr; }
     // The threads that one search may use, at least 1.
     int Threads() const { return options_.m_nThreads > 1 ? options_.m_nThreads : 1; }
+    // The node limit, 0 for none. The search keeps it itself, between its searches, so that it
+    // depends on node counts alone.
+    long long NodeLimit() const { return nodeLimit_; }
 
     // The objective of the columns that the search does not see: added to every objective and
     // bound told from then on, before the gap test and the callback.
@@ -72,6 +76,7 @@ private:
 
     using Clock = std::chrono::steady_clock;
     OVSolveOptions options_;
+    long long nodeLimit_;
     Clock::time_point start_;
     Clock::time_point lastCall_;
     std::thread::id host_;  // the thread that may call the host with one search thread

@@ -15,6 +15,16 @@ endif()
 add_test(NAME package.exports
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check-exports.sh $<TARGET_FILE:orvanta>)
 
+# A host compiled against the 1.0 headers only (a copy in header-1.0/, not the library's include
+# folder, which linking the target would bring), linked to this library and run from the build.
+add_executable(orvanta_old_header_host ${CMAKE_CURRENT_LIST_DIR}/old-header-host.cpp)
+target_include_directories(orvanta_old_header_host PRIVATE ${CMAKE_CURRENT_LIST_DIR}/header-1.0)
+target_link_libraries(orvanta_old_header_host PRIVATE $<TARGET_LINKER_FILE:orvanta>)
+set_target_properties(orvanta_old_header_host PROPERTIES BUILD_RPATH $<TARGET_FILE_DIR:orvanta>)
+add_dependencies(orvanta_old_header_host orvanta)
+orvanta_warnings(orvanta_old_header_host)
+add_test(NAME package.old_header_host COMMAND orvanta_old_header_host)
+
 set(ORVANTA_TEST_PREFIX ${CMAKE_BINARY_DIR}/package-test/prefix)
 add_test(NAME package.install
   COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${ORVANTA_TEST_PREFIX})

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The DLL's export table must hold exactly the members of the four classes and the public functions
-# (names beginning with OVSolve, OVReadLpText, OVWriteLpText or OVLpText) that the public headers declare: nothing
-# of the engine, the C++ runtime or the helpers, and nothing declared missing (a host that calls a
-# function the DLL does not export fails to link or to load).
+# (names beginning with OVSolve, OVCalcIntSolution, OVReadLpText, OVWriteLpText or OVLpText) that
+# the public headers declare: nothing of the engine, the C++ runtime or the helpers, and nothing
+# declared missing (a host that calls a function the DLL does not export fails to link or to load).
 # Usage: check-dll-exports.sh DLL OBJDUMP CXXFILT EXPECTED-LIST
 set -euo pipefail
 dll=$1 objdump=$2 cxxfilt=$3 expected=$4
@@ -18,9 +18,9 @@ if [ -z "$exports" ]; then
 fi
 # Only those names may appear at all, whatever the list says.
 outside=$(printf '%s\n' "$exports" | "$cxxfilt" \
-  | grep -Ev '^(OVMathModel|OVFloatSolution|OVIntSolution|Orvanta)::|^(OVSolve|OVReadLpText|OVWriteLpText|OVLpText)[A-Za-z0-9_]*\(' || true)
+  | grep -Ev '^(OVMathModel|OVFloatSolution|OVIntSolution|Orvanta)::|^(OVSolve|OVCalcIntSolution|OVReadLpText|OVWriteLpText|OVLpText)[A-Za-z0-9_]*\(' || true)
 if [ -n "$outside" ]; then
-  echo "exports outside the four classes and the OVSolve*, OVReadLpText*, OVWriteLpText*, OVLpText* names:"
+  echo "exports outside the four classes and the OVSolve*, OVCalcIntSolution, OVReadLpText*, OVWriteLpText*, OVLpText* names:"
   echo "$outside"
   exit 1
 fi
