@@ -28,6 +28,7 @@
 #include "Neighbourhoods.h"
 #include "OsiDiveLp.h"
 #include "PriceBounds.h"
+#include "RootPhase.h"
 #include "Rounding.h"
 #include "SideBySide.h"
 #include "Silence.h"
@@ -150,6 +151,17 @@ private:
     void ShortSearch() {
         budget_ = NodeBudget();
         if (watch_.ShouldStop()) return;
+        if (RootPhaseRuns(search_, settings_)) {
+            // A root phase that ends without its proof still leaves its solution and bound.
+            const Level level = RunRootPhase(search_, *solver_, incumbent_, bound_, watch_,
+                                             settings_);
+            nodes_ += level.nodes;
+            if (!level.solution.empty()) Adopt(level.solution);
+            bound_ = std::max(best_, std::min(bound_, level.bound));
+            watch_.Tell(Standing{true, best_, bound_, nodes_}, true);
+            if (best_ >= bound_ || settings_.rootPhaseInstead != 0 || watch_.ShouldStop())
+                return;
+        }
         const std::unique_ptr<OsiClpSolverInterface> lp = CopyOf(*solver_);
         const Level level = SearchTarget(search_, *lp, best_ + 1, nullptr, incumbent_, bound_,
                                          budget_, watch_, settings_);
