@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CaptureOutput.h"
 #include "CaseNames.h"
 #include "Engines.h"
 #include "Instances.h"
@@ -72,7 +73,8 @@ PackingProblem Named(const std::string& name) {
 // Sensor networks whose root the phase settles or nearly so (bench/DECISIONS.md#root-phase).
 // Guards against a phase that claims an optimum its bound does not prove, loses the optimum, or
 // hands back a vector of the preprocessed problem's columns: with the phase the search ends
-// proven optimal at the objective of the search without it, with values that keep every row.
+// proven optimal at the objective of the search without it, with values that keep every row, and
+// none of CBC's heuristics or cut generators prints.
 TEST(RootPhase, SettlesWithTheSameOptimumAsTheSearchWithoutIt) {
     SearchSettings without;
     without.rootPhaseCells = 0;
@@ -97,7 +99,10 @@ TEST(RootPhase, SettlesWithTheSameOptimumAsTheSearchWithoutIt) {
         for (const SearchSettings& settings : {SearchSettings(), preprocessed}) {
             SCOPED_TRACE(std::string(name) + (settings.rootPhasePasses > 0 ? " preprocessed" : ""));
             ASSERT_TRUE(orvanta_solver::RootPhaseRuns(problem, settings));
+            CaptureOutput capture;
             const orvanta_solver::EngineResult with = Solve(problem, settings);
+            capture.Finish();
+            EXPECT_EQ(capture.Stdout() + capture.Stderr(), "");
             ASSERT_EQ(with.status, orvanta_solver::SolveStatus::kOptimal);
             EXPECT_EQ(orvanta_solver::Objective(with.values),
                       orvanta_solver::Objective(plain.values));

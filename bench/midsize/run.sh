@@ -6,7 +6,8 @@
 # four solves at once. With BASE (a build folder of another tree, such as main's), its facade runs
 # too, so that a change is measured against the tree before it. bench/midsize/table.py prints the
 # times, their ratios and geometric means from the logs.
-# Usage: bench/midsize/run.sh [OUT [BASE]]   (defaults bench-midsize/, no BASE)
+# Usage: bench/midsize/run.sh [OUT [BASE]]   (defaults bench-midsize/, no BASE; figures and the
+# decision they back: bench/DECISIONS.md#root-phase)
 # Needs make bench (build-bench/) and the Debian package coinor-cbc.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
