@@ -121,7 +121,10 @@ bool KeepsEveryRow(const PackingProblem& problem, const std::vector<double>& x) 
 
 Level RunRootPhase(const PackingProblem& search, const OsiClpSolverInterface& root,
                    const std::vector<double>& incumbent, double bound, SolveWatch& watch,
-                   const SearchSettings& settings) {
+                   const SearchSettings& settings, bool second) {
+    const long long passes = second ? settings.rootPhase2Passes : settings.rootPhasePasses;
+    const long long cuts = second ? settings.rootPhase2Cuts : settings.rootPhaseCuts;
+    const long long nodes = second ? settings.rootPhase2Nodes : settings.rootPhaseNodes;
     Level level;
     level.bound = bound;
     const double best = Objective(incumbent);
@@ -132,8 +135,7 @@ Level RunRootPhase(const PackingProblem& search, const OsiClpSolverInterface& ro
     CglPreProcess process;
     Silence(process, silent);
     OsiSolverInterface* reduced = nullptr;
-    if (settings.rootPhasePasses > 0)
-        reduced = process.preProcess(*lp, false, static_cast<int>(settings.rootPhasePasses));
+    if (passes > 0) reduced = process.preProcess(*lp, false, static_cast<int>(passes));
     // x = 0 keeps every row, so a preprocessing that finds the problem infeasible has failed:
     // the phase then works on the problem as it is.
     std::unique_ptr<CbcModel> owner(new CbcModel(reduced != nullptr ? *reduced : *lp));
@@ -141,7 +143,7 @@ Level RunRootPhase(const PackingProblem& search, const OsiClpSolverInterface& ro
     Silence(model, silent);
     const double* found = nullptr;
     try {
-        if (settings.rootPhaseCuts != 0) AddRootCuts(model);
+        if (cuts != 0) AddRootCuts(model);
         AddHeuristics(model);
         model.setNumberStrong(static_cast<int>(settings.strongCandidates));
         model.setNumberBeforeTrust(static_cast<int>(settings.trustAfter));
@@ -152,8 +154,7 @@ Level RunRootPhase(const PackingProblem& search, const OsiClpSolverInterface& ro
             model.setUseElapsedTime(true);
             if (watch.HasTimeLimit()) model.setMaximumSeconds(watch.Remaining());
         }
-        model.setMaximumNodes(static_cast<int>(std::min<long long>(settings.rootPhaseNodes,
-                                                                   INT_MAX)));
+        model.setMaximumNodes(static_cast<int>(std::min<long long>(nodes, INT_MAX)));
         AskAtLeast(model, best + 1);
         model.branchAndBound();
         if (model.bestSolution() != nullptr && reduced != nullptr) {

@@ -1,7 +1,8 @@
-// The root phase of the integer search on mid-size problems: CBC's preprocessing, its cut
-// generators at the root and its heuristics (the feasibility pump first), with a node limit of a
-// few nodes. Many mid-size sensor, set-packing and dense problems are settled there: the pump or
-// rounding on the strengthened rows finds the optimum, and the cuts close the bound to it.
+// The root phase of the integer search on mid-size problems: CBC's heuristics at the root (the
+// feasibility pump as the cbc program tunes it, rounding), optionally after CglPreProcess and
+// with CBC's cut generators, for a few nodes at most. Many mid-size sensor and set-packing
+// problems are settled there: the pump finds the optimum at the floor of the LP bound. The
+// search runs it twice: on the problem as it is, and if that leaves it open, preprocessed.
 #ifndef ORVANTA_SOLVER_ROOTPHASE_H
 #define ORVANTA_SOLVER_ROOTPHASE_H
 
@@ -28,9 +29,11 @@ bool KeepsEveryRow(const PackingProblem& problem, const std::vector<double>& x);
 // problem is mapped back and checked on the search's problem: Level::solution holds it only when
 // it keeps every row and beats the incumbent. Complete, nothing better than Level::solution (or
 // the incumbent) exists.
+// `second` runs the phase's second attempt, with its own passes, cuts and nodes (the
+// rootPhase2... settings).
 Level RunRootPhase(const PackingProblem& search, const OsiClpSolverInterface& root,
                    const std::vector<double>& incumbent, double bound, SolveWatch& watch,
-                   const SearchSettings& settings);
+                   const SearchSettings& settings, bool second = false);
 
 }  // namespace orvanta_solver
 

@@ -58,6 +58,13 @@ std::vector<SettingRecord> TheRecords() {
         {"rootPhaseNodes", "node limit of the root phase", 0, 1e9, &S::rootPhaseNodes},
         {"rootPhaseInstead", "1: the root phase takes the place of the short search", 0, 1,
          &S::rootPhaseInstead},
+        {"rootPhase2", "1: a second attempt of the root phase when the first leaves it open", 0,
+         1, &S::rootPhase2},
+        {"rootPhase2Passes", "CglPreProcess passes of the second attempt (0: none)", 0, 100,
+         &S::rootPhase2Passes},
+        {"rootPhase2Cuts", "1: CBC's cut generators in the second attempt", 0, 1,
+         &S::rootPhase2Cuts},
+        {"rootPhase2Nodes", "node limit of the second attempt", 0, 1e9, &S::rootPhase2Nodes},
         {"keepWorkRegions", "1: CLP keeps its work regions between the nodes", 0, 1,
          &S::keepWorkRegions},
     };

@@ -69,6 +69,13 @@ struct SearchSettings {
     long long rootPhaseCuts = 0;
     long long rootPhaseNodes = 0;
     long long rootPhaseInstead = 0;
+    // 1 for a second attempt of the root phase when the first leaves the problem open, with its
+    // own CglPreProcess passes (0: none), cuts (1: CBC's generators) and node limit
+    // (bench/DECISIONS.md#root-phase).
+    long long rootPhase2 = 1;
+    long long rootPhase2Passes = 5;
+    long long rootPhase2Cuts = 0;
+    long long rootPhase2Nodes = 50;
 
     // 1: CLP keeps its work regions between the nodes of every tree search
     // (bench/DECISIONS.md#work-regions).
