@@ -2,7 +2,8 @@
 // integer search as one object, a method per phase.
 //
 // First the root: the LP relaxation, a diving incumbent from it (Rounding.h) and a whole bound
-// from its row prices; an incumbent at that bound is optimal and no search runs. Then a short
+// from its row prices; an incumbent at that bound is optimal and no search runs. On mid-size
+// problems then CBC's heuristics at the root (RootPhase.h), which settle many of them. Then a short
 // CBC search for anything better, and a first local search (LocalSearch.h). Then rounds of
 // searches close the gap from both sides: local searches and neighbourhood searches around the
 // incumbent (Neighbourhoods.h) raise it, and a CbcModel search for a solution at the bound, on the
@@ -28,6 +29,7 @@
 #include "Neighbourhoods.h"
 #include "OsiDiveLp.h"
 #include "PriceBounds.h"
+#include "RootPhase.h"
 #include "Rounding.h"
 #include "SideBySide.h"
 #include "Silence.h"
@@ -155,6 +157,20 @@ private:
     void ShortSearch() {
         budget_ = NodeBudget();
         if (watch_.ShouldStop()) return;
+        if (RootPhaseRuns(search_, settings_)) {
+            // A root phase that ends without its proof still leaves its solution and bound.
+            for (const bool second : {false, true}) {
+                if (second && settings_.rootPhase2 == 0) break;
+                const Level level = RunRootPhase(search_, *solver_, incumbent_, bound_, watch_,
+                                                 settings_, second);
+                nodes_ += level.nodes;
+                if (!level.solution.empty()) Adopt(level.solution);
+                bound_ = std::max(best_, std::min(bound_, level.bound));
+                watch_.Tell(Standing{true, best_, bound_, nodes_}, true);
+                if (best_ >= bound_ || watch_.ShouldStop()) return;
+            }
+            if (settings_.rootPhaseInstead != 0) return;
+        }
         const std::unique_ptr<OsiClpSolverInterface> lp = CopyOf(*solver_);
         const Level level = SearchTarget(search_, *lp, best_ + 1, nullptr, incumbent_, bound_,
                                          std::min(budget_, NodesLeft()), watch_, settings_);

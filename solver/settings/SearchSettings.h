@@ -60,6 +60,23 @@ struct SearchSettings {
     long long strongCandidates = 5;
     long long trustAfter = 10;
 
+    // The root phase (RootPhase.h) on problems of at most rootPhaseCells cells in their kept rows
+    // (0: never): CglPreProcess's passes (0: none), 1 for CBC's cut generators at the root, its
+    // node limit, and 1 when it takes the place of the short search
+    // (bench/DECISIONS.md#root-phase).
+    double rootPhaseCells = 360000;
+    long long rootPhasePasses = 0;
+    long long rootPhaseCuts = 0;
+    long long rootPhaseNodes = 0;
+    long long rootPhaseInstead = 0;
+    // 1 for a second attempt of the root phase when the first leaves the problem open, with its
+    // own CglPreProcess passes (0: none), cuts (1: CBC's generators) and node limit
+    // (bench/DECISIONS.md#root-phase).
+    long long rootPhase2 = 1;
+    long long rootPhase2Passes = 5;
+    long long rootPhase2Cuts = 0;
+    long long rootPhase2Nodes = 50;
+
     // 1: CLP keeps its work regions between the nodes of every tree search
     // (bench/DECISIONS.md#work-regions).
     long long keepWorkRegions = 1;

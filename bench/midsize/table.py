@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Prints the mid-size benchmark's table from the logs of bench/midsize/run.sh: per model the
+times to the proven optimum of the facade (and of the base tree's facade, if it ran), of CbcMain1
+in the library and of the cbc program, the facade's ratios to both, and the geometric means.
+Usage: table.py OUT NAME..."""
+import math
+import os
+import re
+import sys
+
+
+def facade(path):
+    """(seconds, objective, proven) from a bench_facade speed line."""
+    if not os.path.exists(path):
+        return None
+    m = re.search(r"([\d.]+)s obj (-?\d+) st (\d+)", open(path).read())
+    return (float(m.group(1)), int(m.group(2)), m.group(3) == "1") if m else None
+
+
+def cbcmain(path):
+    m = re.search(r"([\d.]+)s obj (-?\d+) proven (\d)", open(path).read())
+    return (float(m.group(1)), int(m.group(2)), m.group(3) == "1") if m else None
+
+
+def cbc(path):
+    text = open(path).read()
+    seconds = re.search(r"elapsed ([\d.]+)", text)
+    value = re.search(r"Objective value:\s+(-?[\d.]+)", text)
+    proven = "Result - Optimal solution found" in text
+    if not seconds or not value:
+        return None
+    return (float(seconds.group(1)), round(abs(float(value.group(1)))), proven)
+
+
+def geomean(values):
+    return math.exp(sum(math.log(v) for v in values) / len(values)) if values else float("nan")
+
+
+def main():
+    out, names = sys.argv[1], sys.argv[2:]
+    has_base = any(os.path.exists(os.path.join(out, n + ".base.log")) for n in names)
+    head = f"{'model':16} {'facade':>8}"
+    head += f" {'base':>8}" if has_base else ""
+    head += f" {'CbcMain1':>8} {'cbc':>8} {'f/Main1':>8} {'f/cbc':>8}"
+    head += f" {'b/Main1':>8} {'b/cbc':>8}" if has_base else ""
+    print(head)
+    ratios = {"f/Main1": [], "f/cbc": [], "b/Main1": [], "b/cbc": []}
+    worst = {}
+    for name in names:
+        f = facade(os.path.join(out, name + ".facade.log"))
+        b = facade(os.path.join(out, name + ".base.log")) if has_base else None
+        m = cbcmain(os.path.join(out, name + ".cbcmain.log"))
+        c = cbc(os.path.join(out, name + ".cbc.log"))
+        if not f or not m or not c or (has_base and not b):
+            print(f"{name:16} missing or unreadable log")
+            continue
+        answers = {f[1], m[1], c[1]} | ({b[1]} if b else set())
+        proven = f[2] and m[2] and c[2] and (b[2] if b else True)
+        line = f"{name:16} {f[0]:8.3f}"
+        line += f" {b[0]:8.3f}" if b else ""
+        line += f" {m[0]:8.3f} {c[0]:8.3f} {f[0] / m[0]:8.2f} {f[0] / c[0]:8.2f}"
+        line += f" {b[0] / m[0]:8.2f} {b[0] / c[0]:8.2f}" if b else ""
+        if len(answers) != 1 or not proven:
+            line += f"  differ: {sorted(answers)} proven {proven}"
+        print(line)
+        ratios["f/Main1"].append(f[0] / m[0])
+        ratios["f/cbc"].append(f[0] / c[0])
+        if b:
+            ratios["b/Main1"].append(b[0] / m[0])
+            ratios["b/cbc"].append(b[0] / c[0])
+    for key, values in ratios.items():
+        if values:
+            over = sum(1 for v in values if v > 1.0)
+            print(f"geometric mean {key}: {geomean(values):.3f} over {len(values)} models, "
+                  f"{over} above 1.0x, largest {max(values):.2f}x")
+
+
+if __name__ == "__main__":
+    main()
