@@ -161,8 +161,9 @@ private:
             // A root phase that ends without its proof still leaves its solution and bound.
             for (const bool second : {false, true}) {
                 if (second && settings_.rootPhase2 == 0) break;
+                if (NodesLeft() == 0) break;
                 const Level level = RunRootPhase(search_, *solver_, incumbent_, bound_, watch_,
-                                                 settings_, second);
+                                                 settings_, second, NodesLeft());
                 nodes_ += level.nodes;
                 if (!level.solution.empty()) Adopt(level.solution);
                 bound_ = std::max(best_, std::min(bound_, level.bound));

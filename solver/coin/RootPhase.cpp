@@ -121,10 +121,11 @@ bool KeepsEveryRow(const PackingProblem& problem, const std::vector<double>& x) 
 
 Level RunRootPhase(const PackingProblem& search, const OsiClpSolverInterface& root,
                    const std::vector<double>& incumbent, double bound, SolveWatch& watch,
-                   const SearchSettings& settings, bool second) {
+                   const SearchSettings& settings, bool second, long long mostNodes) {
     const long long passes = second ? settings.rootPhase2Passes : settings.rootPhasePasses;
     const long long cuts = second ? settings.rootPhase2Cuts : settings.rootPhaseCuts;
-    const long long nodes = second ? settings.rootPhase2Nodes : settings.rootPhaseNodes;
+    const long long nodes =
+        std::min(mostNodes, second ? settings.rootPhase2Nodes : settings.rootPhaseNodes);
     Level level;
     level.bound = bound;
     const double best = Objective(incumbent);

@@ -6,6 +6,7 @@
 #ifndef ORVANTA_SOLVER_ROOTPHASE_H
 #define ORVANTA_SOLVER_ROOTPHASE_H
 
+#include <limits>
 #include <vector>
 
 #include "PackingProblem.h"
@@ -30,10 +31,11 @@ bool KeepsEveryRow(const PackingProblem& problem, const std::vector<double>& x);
 // it keeps every row and beats the incumbent. Complete, nothing better than Level::solution (or
 // the incumbent) exists.
 // `second` runs the phase's second attempt, with its own passes, cuts and nodes (the
-// rootPhase2... settings).
+// rootPhase2... settings); mostNodes caps those nodes (what a node limit leaves).
 Level RunRootPhase(const PackingProblem& search, const OsiClpSolverInterface& root,
                    const std::vector<double>& incumbent, double bound, SolveWatch& watch,
-                   const SearchSettings& settings, bool second = false);
+                   const SearchSettings& settings, bool second = false,
+                   long long mostNodes = std::numeric_limits<long long>::max());
 
 }  // namespace orvanta_solver
 
