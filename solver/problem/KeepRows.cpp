@@ -39,16 +39,7 @@ public:
         : problem_(problem),
           b_(problem.rowUpper),
           x_(x),
-          activity_(static_cast<size_t>(problem.rows), 0.0L),
-          rowStarts_(static_cast<size_t>(problem.rows) + 1, 0),
-          rowColumns_(problem.rowIndices.size()) {
-        // The columns of each row, to lower the columns of a row.
-        for (const int r : problem.rowIndices) ++rowStarts_[static_cast<size_t>(r) + 1];
-        for (size_t i = 1; i < rowStarts_.size(); ++i) rowStarts_[i] += rowStarts_[i - 1];
-        std::vector<size_t> next(rowStarts_.begin(), rowStarts_.end() - 1);
-        for (int j = 0; j < problem.columns; ++j)
-            for (const int r : RowsOf(problem, j)) rowColumns_[next[static_cast<size_t>(r)]++] = j;
-    }
+          activity_(static_cast<size_t>(problem.rows), 0.0L) {}
 
     void Sum() {
         std::fill(activity_.begin(), activity_.end(), 0.0L);
@@ -63,6 +54,7 @@ public:
         bool over = false;
         for (size_t i = 0; i < activity_.size(); ++i) {
             if (activity_[i] <= b_[i] + Negligible(b_[i])) continue;
+            if (!over && rowColumns_.empty()) IndexRows();
             over = true;
             while (activity_[i] > b_[i]) {
                 size_t largest = x_.size();
@@ -97,6 +89,17 @@ public:
     }
 
 private:
+    // The columns of each row, to lower the columns of a row; made once a row is over.
+    void IndexRows() {
+        rowStarts_.assign(activity_.size() + 1, 0);
+        for (const int r : problem_.rowIndices) ++rowStarts_[static_cast<size_t>(r) + 1];
+        for (size_t i = 1; i < rowStarts_.size(); ++i) rowStarts_[i] += rowStarts_[i - 1];
+        rowColumns_.resize(problem_.rowIndices.size());
+        std::vector<size_t> next(rowStarts_.begin(), rowStarts_.end() - 1);
+        for (int j = 0; j < problem_.columns; ++j)
+            for (const int r : RowsOf(problem_, j)) rowColumns_[next[static_cast<size_t>(r)]++] = j;
+    }
+
     void Move(size_t j, double value) {
         const long double change = static_cast<long double>(value) - x_[j];
         x_[j] = value;
@@ -119,16 +122,18 @@ void KeepRows(const PackingProblem& problem, std::vector<double>& x) {
         x[j] = std::isnan(x[j]) ? 0.0 : std::clamp(x[j], 0.0, problem.columnUpper[j]);
     RowActivities rows(problem, x);
     // A lowering tracks the activities as it goes; summing them again checks it, and a row that
-    // the tracking's own rounding left over is lowered on the next pass.
+    // the tracking's own rounding left over is lowered on the next pass. The raise starts from
+    // the activities of a pass that found no row over.
     constexpr int kPasses = 4;
     bool lowered = false;
-    for (int pass = 0; pass < kPasses; ++pass) {
+    bool fresh = false;
+    for (int pass = 0; pass < kPasses && !fresh; ++pass) {
         rows.Sum();
-        if (!rows.LowerRowsOver()) break;
-        lowered = true;
+        fresh = !rows.LowerRowsOver();
+        lowered = lowered || !fresh;
     }
     if (!lowered) return;
-    rows.Sum();
+    if (!fresh) rows.Sum();
     rows.RaiseIntoRoom();
 }
 
