@@ -32,41 +32,48 @@ double Raised(double value, long double room) {
     return raised;
 }
 
-// The activities of the kept rows under x, and the moves of single values that keep them.
+// The activities of the kept rows under x, summed in long double once and then kept up to date
+// by every move of a value (each change is a difference of two doubles, so the activities stay
+// within a few units of the 64-bit mantissa of the sums).
 class RowActivities {
 public:
     RowActivities(const PackingProblem& problem, std::vector<double>& x)
-        : problem_(problem),
-          b_(problem.rowUpper),
-          x_(x),
-          activity_(static_cast<size_t>(problem.rows), 0.0L) {}
-
-    void Sum() {
-        std::fill(activity_.begin(), activity_.end(), 0.0L);
-        for (int j = 0; j < problem_.columns; ++j)
-            for (const int r : RowsOf(problem_, j))
-                activity_[static_cast<size_t>(r)] += x_[static_cast<size_t>(j)];
+        : problem_(problem), b_(problem.rowUpper), x_(x),
+          activity_(static_cast<size_t>(problem.rows), 0.0L) {
+        // Most columns of an LP optimum are 0; they add nothing.
+        for (int j = 0; j < problem.columns; ++j)
+            if (x[static_cast<size_t>(j)] != 0)
+                for (const int r : RowsOf(problem, j))
+                    activity_[static_cast<size_t>(r)] += x[static_cast<size_t>(j)];
     }
 
     // Lowers the columns of every row over by more than a negligible excess until it holds;
     // false when no row is.
     bool LowerRowsOver() {
-        bool over = false;
+        std::vector<char> over(activity_.size(), 0);
+        bool any = false;
         for (size_t i = 0; i < activity_.size(); ++i) {
-            if (activity_[i] <= b_[i] + Negligible(b_[i])) continue;
-            if (!over && rowColumns_.empty()) IndexRows();
-            over = true;
-            while (activity_[i] > b_[i]) {
+            over[i] = activity_[i] > b_[i] + Negligible(b_[i]);
+            any = any || over[i];
+        }
+        if (!any) return false;
+        // The columns above 0 in each row over: the only ones a lowering can take from.
+        std::vector<std::vector<size_t>> columns(activity_.size());
+        for (int j = 0; j < problem_.columns; ++j)
+            if (x_[static_cast<size_t>(j)] > 0)
+                for (const int r : RowsOf(problem_, j))
+                    if (over[static_cast<size_t>(r)])
+                        columns[static_cast<size_t>(r)].push_back(static_cast<size_t>(j));
+        for (size_t i = 0; i < activity_.size(); ++i) {
+            while (over[i] && activity_[i] > b_[i]) {
                 size_t largest = x_.size();
-                for (size_t k = rowStarts_[i]; k < rowStarts_[i + 1]; ++k) {
-                    const size_t j = static_cast<size_t>(rowColumns_[k]);
+                for (const size_t j : columns[i])
                     if (x_[j] > 0 && (largest == x_.size() || x_[j] > x_[largest])) largest = j;
-                }
                 if (largest == x_.size()) break;
                 Move(largest, Lowered(x_[largest], activity_[i] - b_[i]));
             }
         }
-        return over;
+        return true;
     }
 
     // Raises each column of a kept row into the room its bound and rows leave, where that room
@@ -83,23 +90,14 @@ public:
                 const size_t row = static_cast<size_t>(r);
                 room = std::min(room, b_[row] - activity_[row]);
                 least = std::min(least, b_[row]);
+                // The room only shrinks: a full row ends the look (most rows of an optimum are).
+                if (room <= 0) break;
             }
             if (room > Negligible(least)) Move(column, Raised(x_[column], room));
         }
     }
 
 private:
-    // The columns of each row, to lower the columns of a row; made once a row is over.
-    void IndexRows() {
-        rowStarts_.assign(activity_.size() + 1, 0);
-        for (const int r : problem_.rowIndices) ++rowStarts_[static_cast<size_t>(r) + 1];
-        for (size_t i = 1; i < rowStarts_.size(); ++i) rowStarts_[i] += rowStarts_[i - 1];
-        rowColumns_.resize(problem_.rowIndices.size());
-        std::vector<size_t> next(rowStarts_.begin(), rowStarts_.end() - 1);
-        for (int j = 0; j < problem_.columns; ++j)
-            for (const int r : RowsOf(problem_, j)) rowColumns_[next[static_cast<size_t>(r)]++] = j;
-    }
-
     void Move(size_t j, double value) {
         const long double change = static_cast<long double>(value) - x_[j];
         x_[j] = value;
@@ -111,8 +109,6 @@ private:
     const std::vector<double>& b_;
     std::vector<double>& x_;
     std::vector<long double> activity_;
-    std::vector<size_t> rowStarts_;
-    std::vector<int> rowColumns_;
 };
 
 }  // namespace
@@ -121,20 +117,7 @@ void KeepRows(const PackingProblem& problem, std::vector<double>& x) {
     for (size_t j = 0; j < x.size() && j < problem.columnUpper.size(); ++j)
         x[j] = std::isnan(x[j]) ? 0.0 : std::clamp(x[j], 0.0, problem.columnUpper[j]);
     RowActivities rows(problem, x);
-    // A lowering tracks the activities as it goes; summing them again checks it, and a row that
-    // the tracking's own rounding left over is lowered on the next pass. The raise starts from
-    // the activities of a pass that found no row over.
-    constexpr int kPasses = 4;
-    bool lowered = false;
-    bool fresh = false;
-    for (int pass = 0; pass < kPasses && !fresh; ++pass) {
-        rows.Sum();
-        fresh = !rows.LowerRowsOver();
-        lowered = lowered || !fresh;
-    }
-    if (!lowered) return;
-    if (!fresh) rows.Sum();
-    rows.RaiseIntoRoom();
+    if (rows.LowerRowsOver()) rows.RaiseIntoRoom();
 }
 
 }  // namespace orvanta_solver

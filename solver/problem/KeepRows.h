@@ -11,9 +11,10 @@ namespace orvanta_solver {
 
 // Every value into [0, its column bound] (NaN to 0). Then each kept row whose activity, summed in
 // long double, is over its right part b by more than 1e-11 * max(1, b) has its columns lowered,
-// the largest value first and never below 0, until the activity is at most b; then each column
-// of a kept row is raised, in column order, into the room that its bound and its rows leave where
-// that room is larger than the same size. Rows within that size are left as the engine gave them.
+// the largest value first and never below 0, until the activity is at most b; after such a
+// lowering each column of a kept row is raised, in column order, into the room that its bound
+// and its rows leave where that room is larger than the same size. A vector whose rows are all
+// within that size keeps its values.
 void KeepRows(const PackingProblem& problem, std::vector<double>& x);
 
 }  // namespace orvanta_solver
