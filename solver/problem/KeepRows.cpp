@@ -53,8 +53,8 @@ public:
         std::vector<char> over(activity_.size(), 0);
         bool any = false;
         for (size_t i = 0; i < activity_.size(); ++i) {
-            over[i] = activity_[i] > b_[i] + Negligible(b_[i]);
-            any = any || over[i];
+            over[i] = activity_[i] > b_[i] + Negligible(b_[i]) ? 1 : 0;
+            any = any || over[i] != 0;
         }
         if (!any) return false;
         // The columns above 0 in each row over: the only ones a lowering can take from.
