@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "CaseNames.h"
+#include "Instances.h"
 #include "KeepRows.h"
 #include "PackingProblems.h"
+#include "orvanta/OVFloatSolution.h"
+#include "orvanta/OVMathModel.h"
+#include "orvanta/Orvanta.h"
 
 namespace {
 
@@ -134,6 +138,31 @@ TEST(KeepRowsRandom, EveryRowHoldsAndLittleIsLost) {
         lowered += excess > 0;
     }
     EXPECT_GT(lowered, 20);  // the table reaches rows over their right parts
+}
+
+// The continuous variant through the facade, on models where CLP's primal tolerance leaves rows
+// over their right parts (by 1.2e-8 and 1.1e-11 of them before the clean-up): every row of the
+// model within 1e-11 of its right part, and the objective the sum of the values returned.
+TEST(KeepRowsFacade, ContinuousVectorsKeepEveryRow) {
+    for (const char* name : {"setpack-1000@1", "sensor-200@1"}) {
+        OVMathModel model;
+        ASSERT_TRUE(bench::FillNamed(name, model));
+        OVFloatSolution solution;
+        ASSERT_EQ(Orvanta().CalcFloatSolution(model, solution), 0) << name;
+        double sum = 0;
+        for (int j = 0; j < solution.m_nNbOfValues; ++j) {
+            EXPECT_GE(solution.m_pValues[j], 0) << name << " column " << j;
+            sum += solution.m_pValues[j];
+        }
+        EXPECT_EQ(solution.m_dObjective, sum) << name;
+        for (int i = 0; i < model.m_nNbOfRows; ++i) {
+            long double activity = 0;
+            for (int j = 0; j < model.m_nNbOfColumns; ++j)
+                if (model.GetMatrixValue(i, j) == 1) activity += solution.m_pValues[j];
+            const long double b = model.GetRightPartValue(i);
+            ASSERT_LE(activity, b + 1e-11L * std::max(1.0L, b)) << name << " row " << i;
+        }
+    }
 }
 
 }  // namespace
