@@ -12,6 +12,11 @@
 //   bench_facade values [--threads K] NAME...  both variants' objective, status and a hash of the
 //                                              values, to compare two builds' answers
 //   bench_facade settings                      the settings, their defaults and ranges
+//   bench_facade lp [--runs N] NAME...         the continuous variant: objective, the rows over
+//                                              their right parts and the largest relative excess,
+//                                              and the least time of N solves
+//   bench_facade check NAME FILE               the same figures for another solver's vector: FILE
+//                                              has lines "INDEX NAME VALUE ..." (clp -solution)
 //
 // Every mode takes --set NAME=VALUE (any number of them): the integer search runs with that
 // setting instead of its default, so a variant measured and not adopted runs again without a
@@ -23,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,6 +180,82 @@ int Values(const std::vector<std::string>& names, int threads, const SearchSetti
     return 0;
 }
 
+// How far a continuous vector is over the model's rows: activities summed in long double, the
+// excess relative to max(1, right part).
+struct Excess {
+    int rowsOver = 0;
+    double largest = 0;
+};
+
+Excess RowExcess(const OVMathModel& model, const double* x) {
+    Excess excess;
+    for (int i = 0; i < model.m_nNbOfRows; ++i) {
+        const int* row = model.m_ppMatrix[i];
+        if (row == nullptr) continue;
+        long double activity = 0;
+        for (int j = 0; j < model.m_nNbOfColumns; ++j)
+            if (row[j] != 0) activity += x[j];
+        const long double b = model.m_pRightPart == nullptr ? 0 : model.m_pRightPart[i];
+        if (activity <= b) continue;
+        ++excess.rowsOver;
+        excess.largest = std::max(
+            excess.largest, static_cast<double>((activity - b) / std::max<long double>(1, b)));
+    }
+    return excess;
+}
+
+int ContinuousLp(const std::vector<std::string>& names, int runs) {
+    for (const std::string& name : names) {
+        OVMathModel model;
+        if (!bench::FillNamed(name, model)) return 2;
+        Orvanta solver;
+        OVFloatSolution continuous;
+        double least = 1e300;
+        for (int r = 0; r < runs; ++r) {
+            const double start = Now();
+            solver.CalcFloatSolution(model, continuous);
+            least = std::min(least, Now() - start);
+        }
+        const Excess excess = RowExcess(model, continuous.m_pValues);
+        std::printf("%-22s objective %.17g rows over %d largest excess %.3g time %.3fs\n",
+                    name.c_str(), continuous.m_dObjective, excess.rowsOver, excess.largest,
+                    least);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int CheckVector(const std::string& name, const std::string& file) {
+    OVMathModel model;
+    if (!bench::FillNamed(name, model)) return 2;
+    std::vector<double> x(static_cast<size_t>(model.m_nNbOfColumns), 0.0);
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        // INDEX NAME VALUE: the first and third words.
+        std::vector<std::string> words;
+        size_t at = 0;
+        while (words.size() < 3 && at < line.size()) {
+            const size_t start = line.find_first_not_of(" \t", at);
+            if (start == std::string::npos) break;
+            const size_t end = std::min(line.size(), line.find_first_of(" \t", start));
+            words.push_back(line.substr(start, end - start));
+            at = end;
+        }
+        const double index = words.size() == 3 ? Number(words[0]) : -1;
+        if (index < 0 || index >= model.m_nNbOfColumns) continue;
+        double value = 0;
+        std::from_chars(words[2].data(), words[2].data() + words[2].size(), value);
+        x[static_cast<size_t>(index)] = value;
+    }
+    long double sum = 0;
+    for (const double v : x) sum += v;
+    const Excess excess = RowExcess(model, x.data());
+    std::printf("%-22s objective %.17g rows over %d largest excess %.3g (%s)\n", name.c_str(),
+                static_cast<double>(sum), excess.rowsOver, excess.largest, file.c_str());
+    return 0;
+}
+
 int Scaling(const std::vector<std::string>& names, int threads, const SearchSettings& settings) {
     for (const std::string& name : names) {
         std::vector<OVMathModel> models(static_cast<size_t>(threads));
@@ -215,8 +297,9 @@ int Settings(const SearchSettings& settings) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_facade speed|scaling|allones|bounded|values|settings "
-                             "[--runs N] [--threads K] [--mark M] [--set NAME=VALUE]... NAME...\n");
+        std::fprintf(stderr, "usage: bench_facade speed|scaling|allones|bounded|values|settings|"
+                             "lp|check [--runs N] [--threads K] [--mark M] [--set NAME=VALUE]... "
+                             "NAME...\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -254,6 +337,8 @@ int main(int argc, char** argv) {
     if (mode == "values") return Values(names, threadsGiven ? threads : 1, settings);
     if (mode == "scaling") return Scaling(names, std::max(1, threads), settings);
     if (mode == "settings") return Settings(settings);
+    if (mode == "lp") return ContinuousLp(names, std::max(1, runs));
+    if (mode == "check" && names.size() == 2) return CheckVector(names[0], names[1]);
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;
 }

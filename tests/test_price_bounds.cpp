@@ -8,9 +8,13 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "CaseNames.h"
+#include "PackingProblems.h"
 #include "PriceBounds.h"
 
 namespace {
@@ -126,5 +130,67 @@ TEST(PriceBounds, NoSolutionOfTheTargetBreaksABound) {
     EXPECT_GT(filledRows, 0);
     EXPECT_GT(impossible, 0);
 }
+
+constexpr double kLarge = 2147483647.0;
+
+struct ExactCase {
+    std::string name;
+    std::vector<std::vector<int>> columns;
+    std::vector<double> rightParts;
+    std::vector<double> columnBounds;
+    std::vector<double> prices;
+    double wholeBound;         // the floor of the exact bound of these prices
+    std::vector<int> solution;  // a whole solution of the problem
+};
+
+void PrintTo(const ExactCase& c, std::ostream* out) { *out << c.name; }
+
+// Each case is a fault of a bound computed with rounding or tolerances: prices above 1 taken as
+// they are (a weaker bound), a cover short of 1 by 1e-12 taken as full (a bound of 1 below the
+// solution of 2 that a large column bound allows), prices of a third whose double sum is exactly
+// 1 (a bound of 0), a bound 1e-10 below a whole number given room for one more (a target above
+// it called possible), and the floor of a bound that is a whole number.
+const ExactCase kExactCases[] = {
+    {"triangle_half_prices", {{0, 2}, {0, 1}, {1, 2}}, {1, 1, 1}, {kLarge, kLarge, kLarge},
+     {0.5, 0.5, 0.5}, 1, {1, 0, 0}},
+    {"prices_above_one_read_as_one", {{0, 2}, {0, 1}, {1, 2}}, {1, 1, 1},
+     {kLarge, kLarge, kLarge}, {3, 3, 3}, 3, {1, 0, 0}},
+    {"cover_short_by_a_rounding", {{0, 1}, {0}, {1}}, {1, 1}, {kLarge, kLarge, 5e11},
+     {1, 1 - 1e-12}, 2, {0, 1, 1}},
+    {"thirds_that_sum_to_one_in_doubles", {{0, 1, 2}}, {1, 1, 1}, {kLarge},
+     {1.0 / 3, 1.0 / 3, 1.0 / 3}, 1, {1}},
+    {"bound_just_below_a_whole_number", {{0, 1}}, {1, 0}, {kLarge}, {1 - 1e-10, 2e-10}, 0, {0}},
+    {"whole_bound_of_optimal_prices", {{0}, {1}, {0, 1}}, {2, 1}, {kLarge, kLarge, kLarge},
+     {1, 1}, 3, {2, 1, 0}},
+};
+
+class ExactPriceBounds : public ::testing::TestWithParam<ExactCase> {};
+
+TEST_P(ExactPriceBounds, BoundTheSolutionExactly) {
+    const ExactCase& c = GetParam();
+    PackingProblem problem = ByColumns(c.columns, c.rightParts, kLarge);
+    problem.columnUpper = c.columnBounds;
+    EXPECT_EQ(DualBound(problem, c.prices.data()), c.wholeBound);
+    int objective = 0;
+    for (const int v : c.solution) objective += v;
+    ASSERT_LE(objective, c.wholeBound);
+    // The solution obeys what its own objective asks, and no target above the bound is possible.
+    const TargetBounds bounds = BoundsForTarget(problem, c.prices.data(), objective);
+    ASSERT_TRUE(bounds.possible);
+    std::vector<double> load(static_cast<size_t>(problem.rows), 0.0);
+    for (int j = 0; j < problem.columns; ++j) {
+        const double x = c.solution[static_cast<size_t>(j)];
+        EXPECT_GE(x, bounds.columnLower[static_cast<size_t>(j)]) << "column " << j;
+        EXPECT_LE(x, bounds.columnUpper[static_cast<size_t>(j)]) << "column " << j;
+        for (const int r : orvanta_solver::RowsOf(problem, j)) load[static_cast<size_t>(r)] += x;
+    }
+    for (size_t i = 0; i < load.size(); ++i)
+        EXPECT_GE(load[i], bounds.rowLower[i]) << "row " << i;
+    EXPECT_TRUE(BoundsForTarget(problem, c.prices.data(), c.wholeBound).possible);
+    EXPECT_FALSE(BoundsForTarget(problem, c.prices.data(), c.wholeBound + 1).possible);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExactPriceBounds, ::testing::ValuesIn(kExactCases),
+                         CaseName<ExactCase>);
 
 }  // namespace

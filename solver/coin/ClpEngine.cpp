@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engines.h"
+#include "KeepRows.h"
 #include "Silence.h"
 #include "WatchHandlers.h"
 
@@ -83,6 +84,8 @@ EngineResult SolveContinuous(const PackingProblem& problem, SolveWatch& watch) {
         const double* values = simplex.primalColumnSolution();
         for (int k = 0; k < count; ++k)
             result.values[static_cast<size_t>(engineColumns[static_cast<size_t>(k)])] = values[k];
+        // The primal tolerance leaves rows over their right parts (bench/DECISIONS.md#clp-rows).
+        KeepRows(problem, result.values);
         result.bound = Objective(result.values);
         return result;
     } catch (const CoinError& error) {

@@ -3,61 +3,142 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 
 namespace orvanta_solver {
 
 namespace {
 
-// The sums of the prices carry rounding: this much room, relative to the bound, keeps every
-// derived bound valid.
-constexpr double kRounding = 1e-7;
+// 128 bits hold the scaled bound of any model: right parts and column bounds below 2^31 times
+// prices below 2^62, over at most 5000 rows and columns. The sums still check for overflow.
+__extension__ typedef unsigned __int128 Wide;
+
+// Right parts and column bounds up to this are whole numbers in the exact sums; a larger one
+// (no bound at all) makes every term it is part of unbounded.
+constexpr double kLargest = 4611686018427387904.0;  // 2^62
+
+// A right part or a column bound as the whole number that whole solutions obey, or false when it
+// is too large to stand in the sums.
+bool Whole(double value, std::uint64_t& whole) {
+    if (!(value < kLargest)) return false;
+    whole = value > 0 ? static_cast<std::uint64_t>(std::floor(value)) : 0;
+    return true;
+}
+
+// The row prices clipped into [0, 1] (a price above 1 lowered to 1 keeps every column of its row
+// covered), times S = 2^shift and rounded up to whole numbers, so that every sum below is exact:
+// S z = sum b(i) y'(i) + sum u(j) max(0, S - c(j)), with c(j) the sum of y' over column j's rows.
+struct ScaledPrices {
+    int shift = 0;
+    std::uint64_t scale = 0;
+    std::vector<std::uint64_t> price;
+    std::vector<std::uint64_t> cover;
+    std::vector<std::uint64_t> rowUpper;
+    bool bounded = true;  // false: S z overflows or takes an unbounded term
+    Wide scaledBound = 0;
+};
+
+bool AddProduct(Wide& sum, std::uint64_t a, std::uint64_t b) {
+    const Wide product = static_cast<Wide>(a) * b;  // a, b < 2^64: no overflow
+    return !__builtin_add_overflow(sum, product, &sum);
+}
+
+ScaledPrices Scale(const PackingProblem& problem, const double* rowPrices) {
+    ScaledPrices scaled;
+    // The largest cover is at most the longest column's length times S, which must stay below
+    // 2^63; within that the finest scale (2^50 for columns of 5000 rows).
+    int longest = 1;
+    for (int j = 0; j < problem.columns; ++j)
+        longest = std::max(longest, RowsOf(problem, j).size());
+    int bits = 0;
+    while ((longest >> bits) != 0) ++bits;
+    scaled.shift = std::min(62, 63 - bits);
+    scaled.scale = std::uint64_t{1} << scaled.shift;
+    scaled.price.resize(static_cast<size_t>(problem.rows));
+    scaled.rowUpper.resize(static_cast<size_t>(problem.rows));
+    for (size_t i = 0; i < scaled.price.size(); ++i) {
+        const double y = rowPrices[i];
+        std::uint64_t& p = scaled.price[i];
+        if (!(y > 0)) p = 0;
+        else if (y >= 1) p = scaled.scale;
+        else p = static_cast<std::uint64_t>(std::ceil(std::ldexp(y, scaled.shift)));
+        if (!Whole(problem.rowUpper[i], scaled.rowUpper[i])) {
+            scaled.rowUpper[i] = std::numeric_limits<std::uint64_t>::max();
+            if (p > 0) scaled.bounded = false;
+        } else if (!AddProduct(scaled.scaledBound, scaled.rowUpper[i], p)) {
+            scaled.bounded = false;
+        }
+    }
+    scaled.cover.resize(static_cast<size_t>(problem.columns));
+    for (int j = 0; j < problem.columns; ++j) {
+        std::uint64_t& c = scaled.cover[static_cast<size_t>(j)];
+        c = 0;
+        for (const int r : RowsOf(problem, j)) c += scaled.price[static_cast<size_t>(r)];
+        if (c >= scaled.scale) continue;
+        std::uint64_t u = 0;
+        if (!Whole(problem.columnUpper[static_cast<size_t>(j)], u) ||
+            !AddProduct(scaled.scaledBound, u, scaled.scale - c))
+            scaled.bounded = false;
+    }
+    return scaled;
+}
+
+// floor(room / weight) when that is less than `most`, or -1 when the term says nothing.
+double Allowed(Wide room, std::uint64_t weight, std::uint64_t most) {
+    if (weight == 0) return -1;
+    const Wide allowed = room / weight;
+    // Whole solutions' values are below 2^53 here, so a bound that small is a double exactly.
+    constexpr std::uint64_t kExact = std::uint64_t{1} << 53;
+    if (allowed >= most || allowed >= kExact) return -1;
+    return static_cast<double>(static_cast<std::uint64_t>(allowed));
+}
 
 }  // namespace
 
 double DualBound(const PackingProblem& problem, const double* rowPrices) {
-    long double bound = 0;
-    for (int i = 0; i < problem.rows; ++i) {
-        const long double y = std::max(0.0, rowPrices[i]);
-        bound += y * static_cast<long double>(problem.rowUpper[static_cast<size_t>(i)]);
-    }
-    for (int j = 0; j < problem.columns; ++j) {
-        long double covered = 0;
-        for (const int r : RowsOf(problem, j)) covered += std::max(0.0, rowPrices[r]);
-        if (covered < 1)
-            bound += (1 - covered) * static_cast<long double>(
-                                         problem.columnUpper[static_cast<size_t>(j)]);
-    }
-    return static_cast<double>(bound);
+    const ScaledPrices scaled = Scale(problem, rowPrices);
+    if (!scaled.bounded) return std::numeric_limits<double>::infinity();
+    const Wide whole = scaled.scaledBound >> scaled.shift;
+    if (whole >= (Wide{1} << 53)) return std::numeric_limits<double>::infinity();
+    return static_cast<double>(static_cast<std::uint64_t>(whole));
 }
 
 TargetBounds BoundsForTarget(const PackingProblem& problem, const double* rowPrices,
                              double target) {
     TargetBounds bounds;
-    const double z = DualBound(problem, rowPrices);
-    const double room = z - target + kRounding * std::max(1.0, std::fabs(z));
-    bounds.possible = room >= 0;
     bounds.columnLower.assign(static_cast<size_t>(problem.columns), 0.0);
     bounds.columnUpper = problem.columnUpper;
     bounds.rowLower.assign(static_cast<size_t>(problem.rows), 0.0);
-    if (!bounds.possible) return bounds;
-    // The most that a term of this weight allows its quantity, or -1 when that is `most` or more.
-    const auto allowed = [room](double weight, double most) {
-        if (weight <= 0 || room / weight >= most) return -1.0;
-        return std::floor(room / weight);
-    };
-    for (int i = 0; i < problem.rows; ++i) {
-        const double b = problem.rowUpper[static_cast<size_t>(i)];
-        const double unused = allowed(rowPrices[i], b);
-        if (unused >= 0) bounds.rowLower[static_cast<size_t>(i)] = b - unused;
+    const ScaledPrices scaled = Scale(problem, rowPrices);
+    if (!scaled.bounded) return bounds;
+    // A whole solution of objective at least target has objective at least T = ceil(target).
+    const double whole = std::ceil(std::max(0.0, target));
+    if (!(whole < kLargest)) {
+        bounds.possible = false;
+        return bounds;
     }
-    for (int j = 0; j < problem.columns; ++j) {
-        double covered = 0;
-        for (const int r : RowsOf(problem, j)) covered += std::max(0.0, rowPrices[r]);
-        const double u = problem.columnUpper[static_cast<size_t>(j)];
-        const double most = allowed(covered - 1, u);
-        if (most >= 0) bounds.columnUpper[static_cast<size_t>(j)] = most;
-        const double below = allowed(1 - covered, u);
-        if (below >= 0) bounds.columnLower[static_cast<size_t>(j)] = u - below;
+    const Wide scaledTarget = static_cast<Wide>(static_cast<std::uint64_t>(whole)) << scaled.shift;
+    bounds.possible = scaled.scaledBound >= scaledTarget;
+    if (!bounds.possible) return bounds;
+    // S z - S T: every term of S (z - objective) is at most this much.
+    const Wide room = scaled.scaledBound - scaledTarget;
+    for (size_t i = 0; i < bounds.rowLower.size(); ++i) {
+        const std::uint64_t b = scaled.rowUpper[i];
+        const double unused = Allowed(room, scaled.price[i], b);
+        if (unused >= 0) bounds.rowLower[i] = static_cast<double>(b) - unused;
+    }
+    for (size_t j = 0; j < bounds.columnUpper.size(); ++j) {
+        const std::uint64_t c = scaled.cover[j];
+        std::uint64_t u = std::numeric_limits<std::uint64_t>::max();
+        Whole(problem.columnUpper[j], u);
+        if (c > scaled.scale) {
+            const double most = Allowed(room, c - scaled.scale, u);
+            if (most >= 0) bounds.columnUpper[j] = most;
+        } else if (c < scaled.scale) {
+            const double below = Allowed(room, scaled.scale - c, u);
+            if (below >= 0) bounds.columnLower[j] = static_cast<double>(u) - below;
+        }
     }
     return bounds;
 }
