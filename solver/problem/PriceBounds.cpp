@@ -11,8 +11,76 @@ namespace orvanta_solver {
 namespace {
 
 // 128 bits hold the scaled bound of any model: right parts and column bounds below 2^31 times
-// prices below 2^62, over at most 5000 rows and columns. The sums still check for overflow.
-__extension__ typedef unsigned __int128 Wide;
+// prices below 2^62, over at most 5000 rows and columns. The sums still check for overflow. Two
+// words of our own rather than a compiler's 128-bit type, which not every supported compiler has.
+struct Wide {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+};
+
+Wide Widen(std::uint64_t value) { return Wide{0, value}; }
+
+bool operator<(const Wide& a, const Wide& b) {
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
+}
+bool operator>=(const Wide& a, const Wide& b) { return !(a < b); }
+
+// a - b for a >= b.
+Wide Minus(const Wide& a, const Wide& b) {
+    return Wide{a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
+}
+
+// value * 2^shift for shift < 64 and a result below 2^128.
+Wide ShiftedLeft(std::uint64_t value, int shift) {
+    if (shift == 0) return Widen(value);
+    return Wide{value >> (64 - shift), value << shift};
+}
+
+// floor(value / 2^shift) for shift < 64.
+Wide ShiftedRight(const Wide& value, int shift) {
+    if (shift == 0) return value;
+    return Wide{value.high >> shift, (value.low >> shift) | (value.high << (64 - shift))};
+}
+
+// The whole product of two 64-bit numbers, from their 32-bit halves.
+Wide Product(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t mask = 0xffffffffu;
+    const std::uint64_t low = (a & mask) * (b & mask);
+    const std::uint64_t middle1 = (a >> 32) * (b & mask);
+    const std::uint64_t middle2 = (a & mask) * (b >> 32);
+    const std::uint64_t high = (a >> 32) * (b >> 32);
+    const std::uint64_t carry = ((low >> 32) + (middle1 & mask) + (middle2 & mask)) >> 32;
+    return Wide{high + (middle1 >> 32) + (middle2 >> 32) + carry,
+                low + (middle1 << 32) + (middle2 << 32)};
+}
+
+// sum += addend; false on overflow past 128 bits.
+bool Add(Wide& sum, const Wide& addend) {
+    const std::uint64_t low = sum.low + addend.low;
+    const std::uint64_t carry = low < sum.low ? 1 : 0;
+    const std::uint64_t high = sum.high + addend.high;
+    if (high < sum.high || high + carry < high) return false;
+    sum = Wide{high + carry, low};
+    return true;
+}
+
+// floor(value / divisor) for divisor > 0, or false when that is 2^64 or more.
+bool Quotient(const Wide& value, std::uint64_t divisor, std::uint64_t& quotient) {
+    if (value.high >= divisor) return false;
+    // Long division, a bit at a time: the remainder stays below the divisor.
+    std::uint64_t remainder = value.high;
+    quotient = 0;
+    for (int bit = 63; bit >= 0; --bit) {
+        const bool top = (remainder >> 63) != 0;
+        remainder = (remainder << 1) | ((value.low >> bit) & 1);
+        quotient <<= 1;
+        if (top || remainder >= divisor) {
+            remainder -= divisor;
+            quotient |= 1;
+        }
+    }
+    return true;
+}
 
 // Right parts and column bounds up to this are whole numbers in the exact sums; a larger one
 // (no bound at all) makes every term it is part of unbounded.
@@ -36,13 +104,10 @@ struct ScaledPrices {
     std::vector<std::uint64_t> cover;
     std::vector<std::uint64_t> rowUpper;
     bool bounded = true;  // false: S z overflows or takes an unbounded term
-    Wide scaledBound = 0;
+    Wide scaledBound;
 };
 
-bool AddProduct(Wide& sum, std::uint64_t a, std::uint64_t b) {
-    const Wide product = static_cast<Wide>(a) * b;  // a, b < 2^64: no overflow
-    return !__builtin_add_overflow(sum, product, &sum);
-}
+bool AddProduct(Wide& sum, std::uint64_t a, std::uint64_t b) { return Add(sum, Product(a, b)); }
 
 ScaledPrices Scale(const PackingProblem& problem, const double* rowPrices) {
     ScaledPrices scaled;
@@ -87,11 +152,11 @@ ScaledPrices Scale(const PackingProblem& problem, const double* rowPrices) {
 // floor(room / weight) when that is less than `most`, or -1 when the term says nothing.
 double Allowed(Wide room, std::uint64_t weight, std::uint64_t most) {
     if (weight == 0) return -1;
-    const Wide allowed = room / weight;
+    std::uint64_t allowed = 0;
     // Whole solutions' values are below 2^53 here, so a bound that small is a double exactly.
     constexpr std::uint64_t kExact = std::uint64_t{1} << 53;
-    if (allowed >= most || allowed >= kExact) return -1;
-    return static_cast<double>(static_cast<std::uint64_t>(allowed));
+    if (!Quotient(room, weight, allowed) || allowed >= most || allowed >= kExact) return -1;
+    return static_cast<double>(allowed);
 }
 
 }  // namespace
@@ -99,9 +164,10 @@ double Allowed(Wide room, std::uint64_t weight, std::uint64_t most) {
 double DualBound(const PackingProblem& problem, const double* rowPrices) {
     const ScaledPrices scaled = Scale(problem, rowPrices);
     if (!scaled.bounded) return std::numeric_limits<double>::infinity();
-    const Wide whole = scaled.scaledBound >> scaled.shift;
-    if (whole >= (Wide{1} << 53)) return std::numeric_limits<double>::infinity();
-    return static_cast<double>(static_cast<std::uint64_t>(whole));
+    const Wide whole = ShiftedRight(scaled.scaledBound, scaled.shift);
+    if (whole.high != 0 || whole.low >= (std::uint64_t{1} << 53))
+        return std::numeric_limits<double>::infinity();
+    return static_cast<double>(whole.low);
 }
 
 TargetBounds BoundsForTarget(const PackingProblem& problem, const double* rowPrices,
@@ -118,11 +184,11 @@ TargetBounds BoundsForTarget(const PackingProblem& problem, const double* rowPri
         bounds.possible = false;
         return bounds;
     }
-    const Wide scaledTarget = static_cast<Wide>(static_cast<std::uint64_t>(whole)) << scaled.shift;
+    const Wide scaledTarget = ShiftedLeft(static_cast<std::uint64_t>(whole), scaled.shift);
     bounds.possible = scaled.scaledBound >= scaledTarget;
     if (!bounds.possible) return bounds;
     // S z - S T: every term of S (z - objective) is at most this much.
-    const Wide room = scaled.scaledBound - scaledTarget;
+    const Wide room = Minus(scaled.scaledBound, scaledTarget);
     for (size_t i = 0; i < bounds.rowLower.size(); ++i) {
         const std::uint64_t b = scaled.rowUpper[i];
         const double unused = Allowed(room, scaled.price[i], b);
