@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -40,6 +41,8 @@ namespace {
 
 constexpr double kIntegerBound = std::numeric_limits<int>::max();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// CBC takes 2 to 99 threads; larger numbers are modes of its own.
+constexpr long kMostBoundThreads = 64;
 
 // What ended a search that stopped before its proof: the watch's reason if it has one, otherwise
 // the engine's own limits.
@@ -218,7 +221,7 @@ private:
             atBound_ = std::make_unique<RoundSearch>(
                 search_, *solver_, target,
                 std::make_unique<TargetBounds>(BoundsForTarget(search_, prices_.data(), target)),
-                start, bound_, watch_, settings_);
+                start, bound_, watch_, settings_, BoundThreads());
         }
         if (atBound_->Possible())
             tasks.emplace_back([search = atBound_.get(), &settled,
@@ -229,6 +232,11 @@ private:
                     settled = true;
                 return level;
             });
+        // One short of the bound, every other search of the round asks what the search at the
+        // bound asks, on a problem less cut down: with several threads it runs alone, on them all.
+        if (settings_.proofAlone != 0 && watch_.Threads() > 1 && atBound_->Possible() &&
+            best_ + 1 >= target)
+            return tasks;
         // Once the local search finds nothing from an incumbent, the rounds leave it out until a
         // search finds a better one (a model whose optimum is found has only its proof left).
         const long long effort = LocalEffort(settings_.localNodes);
@@ -330,6 +338,15 @@ private:
         const long long sets = std::min<long long>(settings_.mostNeighbourhoodSets,
                                                    watch_.Threads() - 1);
         return static_cast<int>(std::max<long long>(1, sets));
+    }
+
+    // The search at the bound takes most of a round's time: with several threads its tree runs
+    // on CBC's deterministic threads, more of them than the solve's, as they wait for each other
+    // at every batch of nodes (bench/DECISIONS.md#bound-threads).
+    int BoundThreads() const {
+        if (watch_.Threads() <= 1) return 1;
+        const double threads = settings_.boundThreadShare * watch_.Threads();
+        return static_cast<int>(std::clamp(std::lround(threads), 1L, kMostBoundThreads));
     }
 
     const PackingProblem& problem_;
