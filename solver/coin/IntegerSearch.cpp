@@ -232,8 +232,9 @@ private:
                     settled = true;
                 return level;
             });
-        // One short of the bound, every other search of the round asks what the search at the
-        // bound asks, on a problem less cut down: with several threads it runs alone, on them all.
+        // One short of the bound, only a solution at the bound is better: the search at the bound
+        // finds it or proves there is none, on the problem most cut down, so with several threads
+        // the round leaves the other searches out and its threads to that one.
         if (settings_.proofAlone != 0 && watch_.Threads() > 1 && atBound_->Possible() &&
             best_ + 1 >= target)
             return tasks;
