@@ -1,6 +1,7 @@
 // The integer search behind CalcIntSolution: its shortcut from the LP relaxation (an incumbent
 // that reaches the floor of the LP optimum is returned as proven optimal without a search), the
-// search that runs when the incumbent falls short, and the same values on every run.
+// search that runs when the incumbent falls short, and the same values on every run, on one
+// thread and on several.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,6 +9,11 @@
 #include <vector>
 
 #include "CaptureOutput.h"
+#include "Engines.h"
+#include "Instances.h"
+#include "PackingProblem.h"
+#include "SearchSettings.h"
+#include "SolveWatch.h"
 #include "orvanta/OVIntSolution.h"
 #include "orvanta/OVMathModel.h"
 #include "orvanta/Orvanta.h"
@@ -154,4 +160,38 @@ TEST(IntegerSearchDeterminism, TheSameModelGivesTheSameValues) {
         EXPECT_EQ(second.values, first.values);
         EXPECT_EQ(second.status, first.status);
     }
+}
+
+// The search at the bound runs on CBC's threads and the round's other searches beside it: a node
+// budget that the clock cut short, a batch of CBC's threads taken in the order they ended or a
+// result merged in the order the searches ended would change the values, bound, status or nodes
+// from one solve to the next. Small node budgets take this model through several rounds within a
+// few seconds: the short search and a first round count at most 6 budgets of nodes.
+TEST(IntegerSearchDeterminism, FourThreadsGiveTheSameSolveTwice) {
+    constexpr int kSensors = 300;
+    constexpr int kSeed = 2;
+    constexpr long long kBudget = 10;
+    OVMathModel model;
+    bench::MakeSensorNetwork(model, kSensors, kSensors, kSeed);
+    const orvanta_solver::PackingProblem problem = orvanta_solver::BuildPackingProblem(model);
+    orvanta_solver::SearchSettings settings;
+    settings.leastBudget = kBudget;
+    settings.mostBudget = kBudget;
+    settings.neighbourhoodNodes = kBudget;
+    OVSolveOptions options;
+    options.m_nThreads = 4;
+    std::vector<orvanta_solver::EngineResult> results;
+    for (int run = 0; run < 2; ++run) {
+        orvanta_solver::SolveWatch watch(options);
+        CaptureOutput capture;
+        results.push_back(orvanta_solver::SolveInteger(problem, watch, settings));
+        capture.Finish();
+        EXPECT_EQ(capture.Stdout() + capture.Stderr(), "");
+    }
+    EXPECT_EQ(results[0].status, orvanta_solver::SolveStatus::kOptimal);
+    EXPECT_GT(results[0].nodes, 6 * kBudget);
+    EXPECT_EQ(results[1].status, results[0].status);
+    EXPECT_EQ(results[1].bound, results[0].bound);
+    EXPECT_EQ(results[1].nodes, results[0].nodes);
+    EXPECT_EQ(results[1].values, results[0].values);
 }

@@ -58,10 +58,11 @@ struct OVSolveOptions {
     // Least milliseconds between two progress calls.
     int m_nProgressInterval = 1000;
     // Threads that work at once for the integer search (0 or 1: one, and the progress function is
-    // called from the calling thread). The searches of each round run side by side, and node
-    // budgets, not the clock, fix the rounds: a solve that ends without a limit gives the same
-    // values every time with the same m_nThreads (from three on, each round searches more
-    // neighbourhoods).
+    // called from the calling thread). The searches of each round run side by side, the search at
+    // the bound on CBC's deterministic threads (1.5 per thread asked for, as they wait for each
+    // other at every batch of nodes), and node budgets, not the clock, fix the rounds: a solve
+    // that ends without a limit gives the same values, bound and nodes every time with the same
+    // m_nThreads (from two on the rounds depend on their number).
     int m_nThreads = 1;
 };
 

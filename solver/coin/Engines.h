@@ -30,8 +30,8 @@ EngineResult SolveContinuous(const PackingProblem& problem, SolveWatch& watch);
 
 // The integer variant on CBC over CLP: x integer in [0, 2147483647]. Returns the status, the bound
 // and the best solution found, if any; raises SolverError only for an engine failure. With the
-// watch's Threads() above 1 the searches of a round run side by side, with the same result every
-// time for that count (from three on, each round searches more neighbourhoods). The settings tune
+// watch's Threads() above 1 the searches of a round run side by side and the search at the bound on
+// CBC's deterministic threads, with the same result every time for that count. The settings tune
 // the search (their defaults are the shipped ones).
 //
 // An allocation failure inside CBC, from the search's setup to its end, can leave its objects half

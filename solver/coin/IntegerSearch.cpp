@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -42,6 +43,8 @@ namespace {
 
 constexpr double kIntegerBound = std::numeric_limits<int>::max();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// CBC takes 2 to 99 threads; larger numbers are modes of its own.
+constexpr long kMostBoundThreads = 64;
 
 // What ended a search that stopped before its proof: the watch's reason if it has one, otherwise
 // the engine's own limits.
@@ -240,7 +243,7 @@ private:
             atBound_ = std::make_unique<RoundSearch>(
                 search_, *solver_, target,
                 std::make_unique<TargetBounds>(BoundsForTarget(search_, prices_.data(), target)),
-                start, bound_, watch_, settings_);
+                start, bound_, watch_, settings_, BoundThreads());
         }
         const std::pair<long long, long long> budgets = RoundBudgets(atBound_->Possible());
         if (atBound_->Possible())
@@ -252,6 +255,12 @@ private:
                     settled = true;
                 return level;
             });
+        // One short of the bound, only a solution at the bound is better: the search at the bound
+        // finds it or proves there is none, on the problem most cut down, so with several threads
+        // the round leaves the other searches out and its threads to that one.
+        if (settings_.proofAlone != 0 && watch_.Threads() > 1 && atBound_->Possible() &&
+            best_ + 1 >= target)
+            return tasks;
         // Once the local search finds nothing from an incumbent, the rounds leave it out until a
         // search finds a better one (a model whose optimum is found has only its proof left).
         const long long effort = LocalEffort(settings_.localNodes);
@@ -380,6 +389,15 @@ private:
         const long long sets = std::min<long long>(settings_.mostNeighbourhoodSets,
                                                    watch_.Threads() - 1);
         return static_cast<int>(std::max<long long>(1, sets));
+    }
+
+    // The search at the bound takes most of a round's time: with several threads its tree runs
+    // on CBC's deterministic threads, more of them than the solve's, as they wait for each other
+    // at every batch of nodes (bench/DECISIONS.md#bound-threads).
+    int BoundThreads() const {
+        if (watch_.Threads() <= 1) return 1;
+        const double threads = settings_.boundThreadShare * watch_.Threads();
+        return static_cast<int>(std::clamp(std::lround(threads), 1L, kMostBoundThreads));
     }
 
     const PackingProblem& problem_;

@@ -137,7 +137,7 @@ std::unique_ptr<OsiClpSolverInterface> CopyOf(const OsiClpSolverInterface& solve
 Level SearchTarget(const PackingProblem& search, OsiClpSolverInterface& lp, double target,
                    const TargetBounds* cut, const std::vector<double>& incumbent, double bound,
                    long long budget, SolveWatch& watch, const SearchSettings& settings,
-                   NodeGate* gate) {
+                   NodeGate* gate, int threads) {
     Level level;
     const double best = Objective(incumbent);
     SilentHandler silent;  // outlives the engine objects, which only borrow it
@@ -176,6 +176,12 @@ Level SearchTarget(const PackingProblem& search, OsiClpSolverInterface& lp, doub
         // One short of the bound, only the proof is left: no heuristics.
         Configure(model, watch, bound, best, best + 1 < bound, settings);
         model.setMaximumNodes(static_cast<int>(std::min<long long>(budget, INT_MAX)));
+        // Thread mode 1: CBC's deterministic tree search, which hands the nodes to its threads
+        // in fixed batches; its node event still comes from the search's own thread.
+        if (threads > 1 && CbcModel::haveMultiThreadSupport()) {
+            model.setNumberThreads(threads);
+            model.setThreadMode(1);
+        }
         if (gate != nullptr) {
             const GateHandler gated(*gate, model.getEventHandler(), best, model);
             model.passInEventHandler(&gated);
@@ -219,7 +225,7 @@ Level SearchTarget(const PackingProblem& search, OsiClpSolverInterface& lp, doub
 RoundSearch::RoundSearch(const PackingProblem& search, const OsiClpSolverInterface& root,
                          double target, std::unique_ptr<TargetBounds> cut,
                          std::vector<double> start, double bound, SolveWatch& watch,
-                         const SearchSettings& settings)
+                         const SearchSettings& settings, int threads)
     : search_(search),
       root_(CopyOf(root)),
       target_(target),
@@ -227,7 +233,8 @@ RoundSearch::RoundSearch(const PackingProblem& search, const OsiClpSolverInterfa
       start_(std::move(start)),
       bound_(bound),
       watch_(watch),
-      settings_(settings) {
+      settings_(settings),
+      threads_(threads) {
     if (!Possible()) return;
     try {
         lasting_ = std::make_unique<LastingSearch<Level>>(
@@ -265,7 +272,7 @@ Level RoundSearch::Run(long long budget) {
 
 Level RoundSearch::Search(OsiClpSolverInterface& lp, long long budget, NodeGate* gate) {
     return SearchTarget(search_, lp, target_, cut_.get(), start_, bound_, budget, watch_,
-                        settings_, gate);
+                        settings_, gate, threads_);
 }
 
 }  // namespace orvanta_solver

@@ -54,21 +54,24 @@ struct Level {
 // within the bounds `cut` if given (which every such solution obeys), for at most `budget` nodes,
 // or with a gate for as many as the gate lets through. incumbent is the best solution so far and
 // bound the bound proven so far. On a dense matrix an incumbent one short of the bound goes into
-// the search for anything better as its first solution, which leaves only the proof.
+// the search for anything better as its first solution, which leaves only the proof. With threads
+// above 1 the tree runs on that many of CBC's deterministic threads, whose nodes and results do
+// not depend on the clock.
 Level SearchTarget(const PackingProblem& search, OsiClpSolverInterface& lp, double target,
                    const TargetBounds* cut, const std::vector<double>& incumbent, double bound,
                    long long budget, SolveWatch& watch, const SearchSettings& settings,
-                   NodeGate* gate = nullptr);
+                   NodeGate* gate = nullptr, int threads = 1);
 
 // A search of the rounds for solutions of at least `target`, on the problem cut down by `cut` if
 // given. It lasts while the round's incumbent and bound that it started from hold: each round lets
 // it run `budget` more nodes from where it stopped, and it ends at the first node after a solution
-// above the incumbent. Without a thread to spare it starts again each round, for that budget.
+// above the incumbent. Without a thread to spare it starts again each round, for that budget. Its
+// tree runs on `threads` of CBC's deterministic threads.
 class RoundSearch {
 public:
     RoundSearch(const PackingProblem& search, const OsiClpSolverInterface& root, double target,
                 std::unique_ptr<TargetBounds> cut, std::vector<double> start, double bound,
-                SolveWatch& watch, const SearchSettings& settings);
+                SolveWatch& watch, const SearchSettings& settings, int threads = 1);
     RoundSearch(const RoundSearch&) = delete;
     RoundSearch& operator=(const RoundSearch&) = delete;
     ~RoundSearch();
@@ -100,6 +103,7 @@ private:
     double bound_;
     SolveWatch& watch_;
     const SearchSettings& settings_;
+    int threads_;
     long long allowed_ = 0;
     long long counted_ = 0;
     bool ended_ = false;

@@ -55,6 +55,11 @@ struct SearchSettings {
     // The search at the bound runs this many times the round's budget
     // (bench/DECISIONS.md#bound-budgets).
     long long boundBudgets = 4;
+    // With several threads the search at the bound runs on CBC's deterministic threads, this
+    // many per thread of the solve, and once only the proof is left (1) alone in its rounds
+    // (bench/DECISIONS.md#bound-threads).
+    double boundThreadShare = 1.5;
+    long long proofAlone = 1;
 
     // CBC's strong branching: candidates, and the branchings before the pseudo costs are trusted.
     long long strongCandidates = 5;
