@@ -178,6 +178,7 @@ TEST(IntegerSearchDeterminism, FourThreadsGiveTheSameSolveTwice) {
     settings.leastBudget = kBudget;
     settings.mostBudget = kBudget;
     settings.neighbourhoodNodes = kBudget;
+    settings.rootPhaseCells = 0;  // the root phase would settle it before the rounds
     OVSolveOptions options;
     options.m_nThreads = 4;
     std::vector<orvanta_solver::EngineResult> results;
