@@ -159,11 +159,12 @@ private:
         if (watch_.ShouldStop()) return;
         if (RootPhaseRuns(search_, settings_)) {
             // A root phase that ends without its proof still leaves its solution and bound.
-            for (const bool second : {false, true}) {
-                if (second && settings_.rootPhase2 == 0) break;
+            for (const int attempt : {0, 1, 2}) {
+                if (attempt > 0 && settings_.rootPhase2 == 0) break;
+                if (attempt == 2 && settings_.rootPhase3 == 0) break;
                 if (NodesLeft() == 0) break;
                 const Level level = RunRootPhase(search_, *solver_, incumbent_, bound_, watch_,
-                                                 settings_, second, NodesLeft());
+                                                 settings_, attempt, NodesLeft());
                 nodes_ += level.nodes;
                 if (!level.solution.empty()) Adopt(level.solution);
                 bound_ = std::max(best_, std::min(bound_, level.bound));
