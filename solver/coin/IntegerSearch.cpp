@@ -161,7 +161,11 @@ private:
             // A root phase that ends without its proof still leaves its solution and bound.
             for (const int attempt : {0, 1, 2}) {
                 if (attempt > 0 && settings_.rootPhase2 == 0) break;
-                if (attempt == 2 && settings_.rootPhase3 == 0) break;
+                // Without the cutoff the pump climbs from below, which pays only with room
+                // under the bound (rootPhase3Gap); with less, the attempts before sought it.
+                if (attempt == 2 && (settings_.rootPhase3 == 0 ||
+                                     bound_ - best_ < static_cast<double>(settings_.rootPhase3Gap)))
+                    break;
                 if (NodesLeft() == 0) break;
                 const Level level = RunRootPhase(search_, *solver_, incumbent_, bound_, watch_,
                                                  settings_, attempt, NodesLeft());
