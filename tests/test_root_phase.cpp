@@ -137,6 +137,28 @@ TEST(RootPhase, TheSameModelGivesTheSameAnswer) {
     }
 }
 
+// A set-packing problem that the first two attempts leave open two units under the bound and the
+// third, without the incumbent's cutoff, settles (bench/DECISIONS.md#root-phase). Guards against
+// a third attempt that never runs, claims an optimum that the search without it does not reach,
+// or proves a bound from its own search without the cutoff that is not the optimum: with it the
+// search ends proven optimal within the phase's nodes, at the objective of the search without it.
+TEST(RootPhase, TheThirdAttemptSettlesWithTheSameOptimum) {
+    SearchSettings without;
+    without.rootPhase3 = 0;
+    const SearchSettings with;
+    const PackingProblem problem = Named("setpack-200@3");
+    const orvanta_solver::EngineResult plain = Solve(problem, without);
+    const orvanta_solver::EngineResult third = Solve(problem, with);
+    ASSERT_EQ(plain.status, orvanta_solver::SolveStatus::kOptimal);
+    ASSERT_EQ(third.status, orvanta_solver::SolveStatus::kOptimal);
+    EXPECT_EQ(orvanta_solver::Objective(third.values), orvanta_solver::Objective(plain.values));
+    EXPECT_EQ(third.bound, orvanta_solver::Objective(third.values));
+    EXPECT_TRUE(KeepsEveryRow(problem, third.values));
+    const long long phaseNodes = with.rootPhaseNodes + with.rootPhase2Nodes + with.rootPhase3Nodes;
+    EXPECT_LE(third.nodes, phaseNodes);
+    EXPECT_GT(plain.nodes, with.rootPhaseNodes + with.rootPhase2Nodes);
+}
+
 // The phase is left out where it costs more than it saves: dense problems and problems over its
 // size.
 TEST(RootPhase, IsLeftOutOnDenseAndLargeProblems) {

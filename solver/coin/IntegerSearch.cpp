@@ -162,11 +162,16 @@ private:
         if (watch_.ShouldStop()) return;
         if (RootPhaseRuns(search_, settings_)) {
             // A root phase that ends without its proof still leaves its solution and bound.
-            for (const bool second : {false, true}) {
-                if (second && settings_.rootPhase2 == 0) break;
+            for (const int attempt : {0, 1, 2}) {
+                if (attempt > 0 && settings_.rootPhase2 == 0) break;
+                // Without the cutoff the pump climbs from below, which pays only with room
+                // under the bound (rootPhase3Gap); with less, the attempts before sought it.
+                if (attempt == 2 && (settings_.rootPhase3 == 0 ||
+                                     bound_ - best_ < static_cast<double>(settings_.rootPhase3Gap)))
+                    break;
                 if (NodesLeft() == 0) break;
                 const Level level = RunRootPhase(search_, *solver_, incumbent_, bound_, watch_,
-                                                 settings_, second, NodesLeft());
+                                                 settings_, attempt, NodesLeft());
                 nodes_ += level.nodes;
                 if (!level.solution.empty()) Adopt(level.solution);
                 bound_ = std::max(best_, std::min(bound_, level.bound));

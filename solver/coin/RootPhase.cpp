@@ -121,11 +121,14 @@ bool KeepsEveryRow(const PackingProblem& problem, const std::vector<double>& x) 
 
 Level RunRootPhase(const PackingProblem& search, const OsiClpSolverInterface& root,
                    const std::vector<double>& incumbent, double bound, SolveWatch& watch,
-                   const SearchSettings& settings, bool second, long long mostNodes) {
+                   const SearchSettings& settings, int attempt, long long mostNodes) {
+    const bool second = attempt > 0;
     const long long passes = second ? settings.rootPhase2Passes : settings.rootPhasePasses;
     const long long cuts = second ? settings.rootPhase2Cuts : settings.rootPhaseCuts;
     const long long nodes =
-        std::min(mostNodes, second ? settings.rootPhase2Nodes : settings.rootPhaseNodes);
+        std::min(mostNodes, attempt == 2   ? settings.rootPhase3Nodes
+                            : attempt == 1 ? settings.rootPhase2Nodes
+                                           : settings.rootPhaseNodes);
     Level level;
     level.bound = bound;
     const double best = Objective(incumbent);
@@ -156,7 +159,9 @@ Level RunRootPhase(const PackingProblem& search, const OsiClpSolverInterface& ro
             if (watch.HasTimeLimit()) model.setMaximumSeconds(watch.Remaining());
         }
         model.setMaximumNodes(static_cast<int>(std::min<long long>(nodes, INT_MAX)));
-        AskAtLeast(model, best + 1);
+        // The third attempt starts without the incumbent's cutoff: its pump then climbs from
+        // the solutions below the incumbent, as the cbc program's does, and can end above it.
+        if (attempt < 2) AskAtLeast(model, best + 1);
         model.branchAndBound();
         if (model.bestSolution() != nullptr && reduced != nullptr) {
             model.solver()->setColSolution(model.bestSolution());

@@ -30,11 +30,13 @@ bool KeepsEveryRow(const PackingProblem& problem, const std::vector<double>& x);
 // problem is mapped back and checked on the search's problem: Level::solution holds it only when
 // it keeps every row and beats the incumbent. Complete, nothing better than Level::solution (or
 // the incumbent) exists.
-// `second` runs the phase's second attempt, with its own passes, cuts and nodes (the
-// rootPhase2... settings); mostNodes caps those nodes (what a node limit leaves).
+// Attempt 1 is the phase's second attempt, with its own passes, cuts and nodes (the
+// rootPhase2... settings), attempt 2 the same without the incumbent's cutoff (a solution is
+// still taken only when it beats the incumbent); mostNodes caps the nodes (what a node limit
+// leaves).
 Level RunRootPhase(const PackingProblem& search, const OsiClpSolverInterface& root,
                    const std::vector<double>& incumbent, double bound, SolveWatch& watch,
-                   const SearchSettings& settings, bool second = false,
+                   const SearchSettings& settings, int attempt = 0,
                    long long mostNodes = std::numeric_limits<long long>::max());
 
 }  // namespace orvanta_solver

@@ -69,6 +69,11 @@ std::vector<SettingRecord> TheRecords() {
         {"rootPhase2Cuts", "1: CBC's cut generators in the second attempt", 0, 1,
          &S::rootPhase2Cuts},
         {"rootPhase2Nodes", "node limit of the second attempt", 0, 1e9, &S::rootPhase2Nodes},
+        {"rootPhase3", "1: a third attempt, without the incumbent's cutoff, after the second", 0,
+         1, &S::rootPhase3},
+        {"rootPhase3Gap", "least units from the incumbent to the bound for the third attempt", 1,
+         1e9, &S::rootPhase3Gap},
+        {"rootPhase3Nodes", "node limit of the third attempt", 0, 1e9, &S::rootPhase3Nodes},
         {"keepWorkRegions", "1: CLP keeps its work regions between the nodes", 0, 1,
          &S::keepWorkRegions},
     };

@@ -81,6 +81,12 @@ struct SearchSettings {
     long long rootPhase2Passes = 5;
     long long rootPhase2Cuts = 0;
     long long rootPhase2Nodes = 50;
+    // 1 for a third attempt when the second leaves the problem open with the bound at least
+    // rootPhase3Gap above the incumbent: the second's passes and cuts without the incumbent's
+    // cutoff, with its own node limit (bench/DECISIONS.md#root-phase).
+    long long rootPhase3 = 1;
+    long long rootPhase3Gap = 2;
+    long long rootPhase3Nodes = 50;
 
     // 1: CLP keeps its work regions between the nodes of every tree search
     // (bench/DECISIONS.md#work-regions).
