@@ -183,7 +183,8 @@ Level RunRootPhase(const PackingProblem& search, const OsiClpSolverInterface& ro
     if (found != nullptr) {
         std::vector<double> solution = FloorAndFill(search, found);
         mapped = KeepsEveryRow(search, solution);
-        reached = std::max(best, Objective(solution));
+        // A unit lost to the mending is not proven away: the bound keeps CBC's own objective.
+        reached = std::max({best, Objective(solution), WholeObjective(found, search.columns)});
         if (mapped && Objective(solution) > best) level.solution = std::move(solution);
     }
     // An abandoned search or a solution that did not map back proves nothing.

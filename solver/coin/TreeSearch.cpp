@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <new>
 #include <system_error>
@@ -129,6 +130,12 @@ void LoadRelaxation(OsiClpSolverInterface& solver, const PackingProblem& search)
     solver.setObjSense(-1.0);
 }
 
+double WholeObjective(const double* x, int columns) {
+    long double sum = 0;
+    for (int j = 0; j < columns; ++j) sum += x[j];
+    return static_cast<double>(std::round(sum));
+}
+
 std::unique_ptr<OsiClpSolverInterface> CopyOf(const OsiClpSolverInterface& solver) {
     return std::unique_ptr<OsiClpSolverInterface>(
         dynamic_cast<OsiClpSolverInterface*>(solver.clone()));
@@ -205,9 +212,11 @@ Level SearchTarget(const PackingProblem& search, OsiClpSolverInterface& lp, doub
     }
     level.nodes = model.getNodeCount();
     // CBC's values carry its tolerances; floored, mended and filled they are whole and keep every
-    // row, and no worse. Only a solution above the incumbent is news.
+    // row. Only a solution above the incumbent is news.
+    double proven = target - 1;
     if (found != nullptr) {
         level.solution = FloorAndFill(search, found);
+        proven = std::max(proven, WholeObjective(found, search.columns));
         if (Objective(level.solution) <= best) level.solution.clear();
     }
     level.abandoned = model.isAbandoned();
@@ -216,7 +225,8 @@ Level SearchTarget(const PackingProblem& search, OsiClpSolverInterface& lp, doub
     // Complete, the best solution of at least the target is the optimum, or there is none. Either
     // way no solution below the target is above target - 1.
     if (level.complete)
-        level.bound = level.solution.empty() ? target - 1 : Objective(level.solution);
+        level.bound = std::max(proven, level.solution.empty() ? target - 1
+                                                              : Objective(level.solution));
     else
         level.bound = std::max(target - 1, SearchBound(model, bound));
     return level;

@@ -38,6 +38,11 @@ bool IsDense(const PackingProblem& problem, const SearchSettings& settings);
 // element 1.
 void LoadRelaxation(OsiClpSolverInterface& solver, const PackingProblem& search);
 
+// The whole objective of CBC's best solution, from its values as CBC leaves them (each within
+// its integer tolerance of a whole number): what a complete search proves nothing exceeds, even
+// where flooring and mending those values loses a unit.
+double WholeObjective(const double* x, int columns);
+
 // A copy of the root LP of its own for one search.
 std::unique_ptr<OsiClpSolverInterface> CopyOf(const OsiClpSolverInterface& solver);
 
