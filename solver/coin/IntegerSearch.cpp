@@ -181,8 +181,10 @@ private:
             if (settings_.rootPhaseInstead != 0) return;
         }
         const std::unique_ptr<OsiClpSolverInterface> lp = CopyOf(*solver_);
-        const Level level = SearchTarget(search_, *lp, best_ + 1, nullptr, incumbent_, bound_,
-                                         std::min(budget_, NodesLeft()), watch_, settings_);
+        const Level level =
+            SearchTarget(search_, *lp, best_ + 1, nullptr, incumbent_, bound_,
+                         std::min(budget_, NodesLeft()), watch_, settings_, nullptr,
+                         settings_.shortOnThreads != 0 ? BoundThreads() : 1);
         nodes_ += level.nodes;
         failed_ = level.abandoned;
         if (!level.solution.empty()) Adopt(level.solution);

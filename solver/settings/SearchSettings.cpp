@@ -50,6 +50,8 @@ std::vector<SettingRecord> TheRecords() {
          0, 16, &S::boundThreadShare},
         {"proofAlone", "1: one short of the bound, the search at the bound runs alone", 0, 1,
          &S::proofAlone},
+        {"shortOnThreads", "1: the short search runs on CBC's threads too", 0, 1,
+         &S::shortOnThreads},
         {"strongCandidates", "CBC's strong branching candidates", 0, 1000, &S::strongCandidates},
         {"trustAfter", "CBC's branchings before the pseudo costs are trusted", 0, 1000,
          &S::trustAfter},

@@ -60,6 +60,9 @@ struct SearchSettings {
     // (bench/DECISIONS.md#bound-threads).
     double boundThreadShare = 1.5;
     long long proofAlone = 1;
+    // 1: with several threads the short search, too, runs its tree on CBC's deterministic
+    // threads; more cores busy, no better results (bench/DECISIONS.md#short-threads).
+    long long shortOnThreads = 0;
 
     // CBC's strong branching: candidates, and the branchings before the pseudo costs are trusted.
     long long strongCandidates = 5;
