@@ -14,6 +14,9 @@
 # - the solve on four threads (IntegerSearchSideBySide.*): two full searches of thousands of
 #   nodes, minutes each under memcheck; its threads' code runs here in SideBySide* and under
 #   ThreadSanitizer;
+# - the node limit's repeated solves (NodeLimit.SameResultOnEveryRunOfOneThreadCount,
+#   AppNodeLimit.*): five and six searches to the limit, three minutes each step under memcheck;
+#   the limit's code runs here in NodeLimit.SizeFieldSaysWhichLimitsAreRead;
 # - the allocation-failure sweeps over the solving calls (AllocationFailure.*Solve*): about 9,000
 #   solves in child processes of their own, far beyond the time of this step under valgrind, and
 #   the engine loses blocks on its own failure paths there (counted by the sweep itself).
@@ -36,7 +39,7 @@ memcheck=(valgrind --tool=memcheck --leak-check=full --errors-for-leak-kinds=def
 status=0
 echo "== orvanta_tests under memcheck"
 "${memcheck[@]}" --log-file="$logs/tests.%p.log" "$build/tests/orvanta_tests" \
-  --gtest_filter='-SolveLimits.TimeLimitCallbackStopAndGapEndTheSearchWithASolution:IntegerSearchSideBySide.*' || status=1
+  --gtest_filter='-SolveLimits.TimeLimitCallbackStopAndGapEndTheSearchWithASolution:IntegerSearchSideBySide.*:NodeLimit.SameResultOnEveryRunOfOneThreadCount' || status=1
 
 echo "== orvanta_app_tests under memcheck"
 # The host program's tests start orvanta-solve through /bin/sh: traced too, each process with a
@@ -45,7 +48,7 @@ echo "== orvanta_app_tests under memcheck"
 # logs and thread stacks would run into.
 "${memcheck[@]}" --trace-children=yes --log-file="$logs/app.%p.log" \
   "$build/tests/orvanta_app_tests" \
-  --gtest_filter='-Readme.*:AppBatch.GnuParallel*:AppLimits.*:AppResume.GoesOnAfterSigterm:AppOutputs.AFailed*:AppThreadLimits.*' \
+  --gtest_filter='-Readme.*:AppBatch.GnuParallel*:AppLimits.*:AppResume.GoesOnAfterSigterm:AppOutputs.AFailed*:AppThreadLimits.*:AppNodeLimit.*' \
   || status=1
 
 echo "== orvanta_fault_tests under memcheck"
