@@ -180,6 +180,7 @@ private:
             }
             if (settings_.rootPhaseInstead != 0) return;
         }
+        if (NodesLeft() == 0) return;  // the root phase took what the node limit allows
         const std::unique_ptr<OsiClpSolverInterface> lp = CopyOf(*solver_);
         const Level level =
             SearchTarget(search_, *lp, best_ + 1, nullptr, incumbent_, bound_,
