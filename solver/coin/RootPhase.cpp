@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <memory>
 #include <new>
 
@@ -101,24 +100,6 @@ bool RootPhaseRuns(const PackingProblem& search, const SearchSettings& settings)
            !IsDense(search, settings);
 }
 
-bool KeepsEveryRow(const PackingProblem& problem, const std::vector<double>& x) {
-    if (x.size() != static_cast<size_t>(problem.columns)) return false;
-    std::vector<double> used(static_cast<size_t>(problem.rows), 0.0);
-    for (int j = 0; j < problem.columns; ++j) {
-        const double value = x[static_cast<size_t>(j)];
-        if (!(value >= 0) || value != std::floor(value) ||
-            value > problem.columnUpper[static_cast<size_t>(j)])
-            return false;
-        for (int k = problem.columnStarts[static_cast<size_t>(j)];
-             k < problem.columnStarts[static_cast<size_t>(j) + 1]; ++k)
-            used[static_cast<size_t>(problem.rowIndices[static_cast<size_t>(k)])] += value;
-    }
-    // Whole values below 2^53 add up exactly in doubles.
-    for (int i = 0; i < problem.rows; ++i)
-        if (used[static_cast<size_t>(i)] > problem.rowUpper[static_cast<size_t>(i)]) return false;
-    return true;
-}
-
 Level RunRootPhase(const PackingProblem& search, const OsiClpSolverInterface& root,
                    const std::vector<double>& incumbent, double bound, SolveWatch& watch,
                    const SearchSettings& settings, int attempt, long long mostNodes) {
@@ -149,27 +130,13 @@ Level RunRootPhase(const PackingProblem& search, const OsiClpSolverInterface& ro
     try {
         if (cuts != 0) AddRootCuts(model);
         AddHeuristics(model);
-        model.setNumberStrong(static_cast<int>(settings.strongCandidates));
-        model.setNumberBeforeTrust(static_cast<int>(settings.trustAfter));
-        KeepWorkRegions(model, settings);
-        if (watch.Watches()) {
-            const CbcWatchHandler handler(watch, bound, best);
-            model.passInEventHandler(&handler);
-            model.setUseElapsedTime(true);
-            if (watch.HasTimeLimit()) model.setMaximumSeconds(watch.Remaining());
-        }
+        WatchAndBranch(model, watch, bound, best, settings);
         model.setMaximumNodes(static_cast<int>(std::min<long long>(nodes, INT_MAX)));
         // The third attempt starts without the incumbent's cutoff: its pump then climbs from
         // the solutions below the incumbent, as the cbc program's does, and can end above it.
         if (attempt < 2) AskAtLeast(model, best + 1);
         model.branchAndBound();
-        if (model.bestSolution() != nullptr && reduced != nullptr) {
-            model.solver()->setColSolution(model.bestSolution());
-            process.postProcess(*model.solver());
-            found = lp->getColSolution();
-        } else {
-            found = model.bestSolution();
-        }
+        found = BestInColumnsOf(model, process, reduced != nullptr, *lp);
     } catch (const std::bad_alloc&) {
         // See SolveInteger in Engines.h: destroying the model now could free blocks twice.
         static_cast<void>(owner.release());

@@ -22,9 +22,6 @@ namespace orvanta_solver {
 // it has at most settings.rootPhaseCells cells in its kept rows (bench/DECISIONS.md#root-phase).
 bool RootPhaseRuns(const PackingProblem& search, const SearchSettings& settings);
 
-// Whether x is whole, within the columns' bounds and keeps every row of the problem.
-bool KeepsEveryRow(const PackingProblem& problem, const std::vector<double>& x);
-
 // The root phase on a copy of `root` (the root LP, solved, its columns integer), for solutions
 // better than `incumbent`; bound is the bound proven so far. The solution of the preprocessed
 // problem is mapped back and checked on the search's problem: Level::solution holds it only when

@@ -50,15 +50,8 @@ void Configure(CbcModel& model, SolveWatch& watch, double rootBound, double best
         CbcHeuristicDiveCoefficient diving(model);
         model.addHeuristic(&diving);
     }
-    model.setNumberStrong(static_cast<int>(settings.strongCandidates));
-    model.setNumberBeforeTrust(static_cast<int>(settings.trustAfter));
     model.setCutoffIncrement(kCutoffIncrement);
-    KeepWorkRegions(model, settings);
-    if (!watch.Watches()) return;
-    const CbcWatchHandler handler(watch, rootBound, best);
-    model.passInEventHandler(&handler);
-    model.setUseElapsedTime(true);
-    if (watch.HasTimeLimit()) model.setMaximumSeconds(watch.Remaining());
+    WatchAndBranch(model, watch, rootBound, best, settings);
 }
 
 // CBC's events for a search that lasts across rounds: the watch's handler, if the search has one,
@@ -100,6 +93,26 @@ private:
 };
 
 }  // namespace
+
+void WatchAndBranch(CbcModel& model, SolveWatch& watch, double rootBound, double best,
+                    const SearchSettings& settings) {
+    model.setNumberStrong(static_cast<int>(settings.strongCandidates));
+    model.setNumberBeforeTrust(static_cast<int>(settings.trustAfter));
+    KeepWorkRegions(model, settings);
+    if (!watch.Watches()) return;
+    const CbcWatchHandler handler(watch, rootBound, best);
+    model.passInEventHandler(&handler);
+    model.setUseElapsedTime(true);
+    if (watch.HasTimeLimit()) model.setMaximumSeconds(watch.Remaining());
+}
+
+const double* BestInColumnsOf(CbcModel& model, CglPreProcess& process, bool preprocessed,
+                              OsiClpSolverInterface& lp) {
+    if (model.bestSolution() == nullptr || !preprocessed) return model.bestSolution();
+    model.solver()->setColSolution(model.bestSolution());
+    process.postProcess(*model.solver());
+    return lp.getColSolution();
+}
 
 void AskAtLeast(CbcModel& model, double target) {
     model.setCutoffIncrement(kCutoffIncrement);
@@ -198,13 +211,7 @@ Level SearchTarget(const PackingProblem& search, OsiClpSolverInterface& lp, doub
         else
             AskAtLeast(model, target);
         model.branchAndBound();
-        if (model.bestSolution() != nullptr && reduced != nullptr) {
-            model.solver()->setColSolution(model.bestSolution());
-            process.postProcess(*model.solver());
-            found = lp.getColSolution();
-        } else {
-            found = model.bestSolution();
-        }
+        found = BestInColumnsOf(model, process, reduced != nullptr, lp);
     } catch (const std::bad_alloc&) {
         // See SolveInteger in Engines.h: destroying the model now could free blocks twice.
         static_cast<void>(owner.release());

@@ -16,6 +16,7 @@
 #include "SolveWatch.h"
 
 class CbcModel;
+class CglPreProcess;
 class OsiClpSolverInterface;
 
 namespace orvanta_solver {
@@ -24,6 +25,17 @@ namespace orvanta_solver {
 // so it prunes every node that cannot reach it, and its own first solutions below it do not
 // take the cutoff back.
 void AskAtLeast(CbcModel& model, double target);
+
+// The settings that every tree search shares: CBC's strong branching as the settings give it,
+// CLP's work regions, and with a watch its handler (told rootBound and the incumbent's objective
+// best) and the time left.
+void WatchAndBranch(CbcModel& model, SolveWatch& watch, double rootBound, double best,
+                    const SearchSettings& settings);
+
+// CBC's best solution (null without one) in the columns of lp, the problem that was preprocessed
+// into the model's when `preprocessed`: there the preprocessing is undone first.
+const double* BestInColumnsOf(CbcModel& model, CglPreProcess& process, bool preprocessed,
+                              OsiClpSolverInterface& lp);
 
 // OsiClpSolverInterface's special option "keep work regions as much as possible" on the model's
 // solver, when the settings ask for it: with it the trees on the sensor models come out smaller,

@@ -1,6 +1,7 @@
 #include "PackingProblem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -47,6 +48,22 @@ double Objective(const std::vector<double>& x) {
     double sum = 0;
     for (const double v : x) sum += v;
     return sum;
+}
+
+bool KeepsEveryRow(const PackingProblem& problem, const std::vector<double>& x) {
+    if (x.size() != static_cast<size_t>(problem.columns)) return false;
+    std::vector<double> used(static_cast<size_t>(problem.rows), 0.0);
+    for (int j = 0; j < problem.columns; ++j) {
+        const double value = x[static_cast<size_t>(j)];
+        if (!(value >= 0) || value != std::floor(value) ||
+            value > problem.columnUpper[static_cast<size_t>(j)])
+            return false;
+        for (const int r : RowsOf(problem, j)) used[static_cast<size_t>(r)] += value;
+    }
+    // Whole values below 2^53 add up exactly in doubles.
+    for (int i = 0; i < problem.rows; ++i)
+        if (used[static_cast<size_t>(i)] > problem.rowUpper[static_cast<size_t>(i)]) return false;
+    return true;
 }
 
 namespace {

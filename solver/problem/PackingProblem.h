@@ -76,6 +76,9 @@ PackingProblem ColumnsInRows(const PackingProblem& problem, double bound, std::v
 // The objective of a solution: the sum of its values, in column order.
 double Objective(const std::vector<double>& x);
 
+// Whether x is whole, within the columns' bounds and keeps every row of the problem.
+bool KeepsEveryRow(const PackingProblem& problem, const std::vector<double>& x);
+
 // Reads the model once, straight from its rows (a row without storage holds only 0s). A right part
 // that was never set counts as 0. Raises SolverError for a model without columns.
 PackingProblem BuildPackingProblem(const OVMathModel& model);
