@@ -211,7 +211,9 @@ TEST(AppResume, GoesOnAfterSigterm) {
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(1, WEXITSTATUS(status));
-    EXPECT_EQ("orvanta-solve: stopped: 1 of 2 inputs not solved (small.LP)\n", ReadBytes("stop.err"));
+    EXPECT_EQ("orvanta-solve: stopped: 1 of 2 inputs not solved (small.LP); the integer variant of 1 "
+              "not solved (output/WSN_01_001.LP)\n",
+              ReadBytes("stop.err"));
     const std::vector<std::string> stopped = Lines(ReadBytes("r.csv"));
     ASSERT_EQ(2u, stopped.size());
     EXPECT_NE(std::string::npos, stopped[1].find(",int,1000,1000,")) << stopped[1];
