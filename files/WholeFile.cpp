@@ -125,13 +125,13 @@ int CopyOfDescriptor(int descriptor) {
 }
 #endif
 
+#ifndef _WIN32
 // The descriptor of "/dev/stdout", "/dev/fd/3", "/proc/self/fd/3", "/proc/PID/fd/3" (PID this
 // process's), for an absolute name without "." or ".."; -1 for any other name.
 int DescriptorOfName(const std::string& name) {
     if (name == "/dev/stdin") return 0;
     if (name == "/dev/stdout") return 1;
     if (name == "/dev/stderr") return 2;
-#ifndef _WIN32
     const std::string prefixes[] = {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/",
                                     "/proc/" + std::to_string(getpid()) + "/fd/"};
     for (const std::string& prefix : prefixes) {
@@ -142,7 +142,6 @@ int DescriptorOfName(const std::string& name) {
             return -1;
         return std::stoi(digits);
     }
-#endif
     return -1;
 }
 
@@ -154,6 +153,7 @@ bool UnderSystemFolder(const std::string& name) {
     }
     return false;
 }
+#endif
 
 // A name that no other writer picks: random bits, the clock and the object's address.
 std::string UniqueSuffix(const void* owner) {

@@ -38,7 +38,8 @@ const char kUsage[] =
     "\n"
     "Writes a series of sensor-network lifetime models as LP text files\n"
     "FOLDER/output/WSN_SS_EEE.LP (series SS, experiments EEE from --first on) and\n"
-    "FOLDER/output/WSN_SS.manifest.csv, a line of parameters and seed for each model written.\n"
+    "FOLDER/output/WSN_SS.manifest.csv, a line of parameters and seed for each model written\n"
+    "(the lines of the series' other models in that folder are kept).\n"
     "Rows are sensors with their battery as right part, columns are covers: sets of sensors\n"
     "that together see every target that any sensor sees, each minimal. Sensors and targets\n"
     "lie at random on a square field whose edges wrap.\n"
@@ -310,6 +311,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvanta_files::ReserveStandardDescriptors();
     try {
         return Run(argc, argv);
     } catch (const std::exception& exception) {
