@@ -28,8 +28,8 @@ constexpr char kProgram[] = "orvanta-solve";
 std::atomic<int> g_stopSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal flag must be lock-free");
 
-// The first SIGINT, SIGTERM or SIGHUP asks the solves to stop (the progress callback reads the flag); a
-// second one ends the program at once, as the default action does.
+// The first SIGINT, SIGTERM or SIGHUP asks the solves to stop (the progress callback reads the
+// flag); a second one ends the program at once, as the default action does.
 extern "C" void OnStopSignal(int signal) {
     int expected = 0;
     if (!g_stopSignal.compare_exchange_strong(expected, signal)) {
@@ -76,7 +76,8 @@ int Run(int argc, char** argv) {
         return lock.Busy() ? orvanta_app::kBadUsage : orvanta_app::kFailed;
     }
     // The order of one run over these inputs, which a resumed CSV is put back in.
-    const std::vector<orvanta_app::Input> runOrder = options.resume ? inputs : std::vector<orvanta_app::Input>();
+    std::vector<orvanta_app::Input> runOrder;
+    if (options.resume) runOrder = inputs;
     orvanta_app::EarlierCsv earlier;
     if (options.resume) {
         if (!orvanta_app::ReadEarlierCsv(options.csv, orvanta_app::CsvSettings(options),

@@ -227,7 +227,8 @@ bool PutInRunOrder(const Options& options, const std::vector<Input>& inputs,
     // A file that a failed write left cut is left as it is for the next run to go on with.
     if (!ReadRecords(text, header.size(), records, cut, badLine) || cut != text.size()) return true;
     std::map<std::string, long long> place;
-    for (const Input& input : inputs) place.emplace(input.path, static_cast<long long>(place.size()));
+    for (const Input& input : inputs)
+        place.emplace(input.path, static_cast<long long>(place.size()));
     // A stop's line goes once its variant has a line of its own; of several, the last is kept.
     std::set<std::pair<std::string, std::string>> solved;
     std::map<std::pair<std::string, std::string>, std::size_t> lastStopped;

@@ -204,7 +204,8 @@ SystemName ClassifyName(const std::string& path) {
     // Each step follows one link, of the name itself or of a folder on its way.
     for (int step = 0; step < 40; ++step) {
         const std::string text = name.string();
-        if (const int descriptor = DescriptorOfName(text); descriptor >= 0) return {true, descriptor};
+        const int descriptor = DescriptorOfName(text);
+        if (descriptor >= 0) return {true, descriptor};
         if (UnderSystemFolder(text)) return {true, -1};
         const fs::path folder = fs::canonical(name.parent_path(), error);
         if (!error && folder != name.parent_path()) {

@@ -277,10 +277,10 @@ int Generate(const Options& options) {
             manifest.erase(old);
             if (!WriteManifest(path, manifest)) return 1;
         }
-        OVMathModel matrix;
-        orvanta_generate::FillModel(orvanta_generate::MakeSensorNetwork(parameters), matrix);
+        OVMathModel cells;
+        orvanta_generate::FillModel(orvanta_generate::MakeSensorNetwork(parameters), cells);
         OVLpTextResult result;
-        if (OVWriteLpText(matrix, options.series, experiment, options.folder.c_str(), result) != 1) {
+        if (OVWriteLpText(cells, options.series, experiment, options.folder.c_str(), result) != 1) {
             Print(stderr, std::string(kProgram) + ": " + result.m_sMessage + "\n");
             return 1;
         }

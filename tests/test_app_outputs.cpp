@@ -162,7 +162,8 @@ Outcome RunWithDescriptors(std::vector<std::string> arguments, bool fiveOpen, bo
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
     if (stdoutOpen)
-        posix_spawn_file_actions_addopen(&files, 1, "solve.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, 1, "solve.out", O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
     else
         posix_spawn_file_actions_addclose(&files, 1);
     posix_spawn_file_actions_addopen(&files, 2, "solve.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -175,7 +176,8 @@ Outcome RunWithDescriptors(std::vector<std::string> arguments, bool fiveOpen, bo
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, ORVANTA_SOLVE_PATH, &files, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawn(&pid, ORVANTA_SOLVE_PATH, &files, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     if (spawned != 0) return {-1, "", "spawn failed"};
     int status = 0;
@@ -226,7 +228,8 @@ TEST(AppOutputs, SystemNamesAreWrittenThroughTheirDescriptorOrRefused) {
     };
     const std::set<std::string> names = Names(".");
     for (const Case& c : cases) {
-        const std::string label = c.arguments[1] + " " + c.arguments[2] + (c.fiveOpen ? "" : " (5 closed)") +
+        const std::string label = c.arguments[1] + " " + c.arguments[2] +
+                                  (c.fiveOpen ? "" : " (5 closed)") +
                                   (c.stdoutOpen ? "" : " (1 closed)");
         const Outcome run = RunWithDescriptors(c.arguments, c.fiveOpen, c.stdoutOpen);
         EXPECT_EQ(c.exitCode, run.exitCode) << label << ": " << run.err;

@@ -214,8 +214,8 @@ TEST(AppResume, GoesOnAfterSigterm) {
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(1, WEXITSTATUS(status));
-    EXPECT_EQ("orvanta-solve: stopped: 1 of 2 inputs not solved (small.LP); the integer variant of 1 "
-              "not solved (output/WSN_01_001.LP)\n",
+    EXPECT_EQ("orvanta-solve: stopped: 1 of 2 inputs not solved (small.LP); the integer variant "
+              "of 1 not solved (output/WSN_01_001.LP)\n",
               ReadBytes("stop.err"));
     const std::vector<std::string> stopped = Lines(ReadBytes("r.csv"));
     ASSERT_EQ(2u, stopped.size());
@@ -326,7 +326,8 @@ TEST(AppResume, KeepsEveryCompleteLineInTheOrderOfOneRun) {
     }
     std::string other = lines[3];
     other.replace(0, other.find(','), "elsewhere/other.LP");
-    const std::string withOther = Joined(lines, 0, 4) + other + "\n" + Joined(lines, 4, lines.size());
+    const std::string withOther =
+        Joined(lines, 0, 4) + other + "\n" + Joined(lines, 4, lines.size());
     WriteBytes("part.csv", withOther);
     EXPECT_EQ(0, RunSolve("--resume --csv part.csv series/output").exitCode);
     EXPECT_EQ(withOther, ReadBytes("part.csv"));
