@@ -102,6 +102,24 @@ bool IsStatusWord(const std::string& word) {
     return false;
 }
 
+// A last line without its line end that a kill while it was written can leave: one without a line
+// end, or with its line ends only in the quoted name it begins with (a quote that is never closed
+// over lines of fields is no such line).
+bool IsCutLine(const std::string& tail) {
+    if (tail.find('\n') == std::string::npos) return true;
+    if (tail[0] != '"') return false;
+    std::size_t close = 1;
+    for (; close < tail.size(); ++close) {
+        if (tail[close] != '"') continue;
+        if (close + 1 < tail.size() && tail[close + 1] == '"') {
+            ++close;
+            continue;
+        }
+        break;
+    }
+    return tail.find(',') > close && tail.find('\n', close) == std::string::npos;
+}
+
 // The records after the header (which ends at start). cut: where a last record that a killed run
 // left without its line end begins (the file's size when there is none). False, with badLine, at
 // the first record that is not a line of this version's CSV; a record quoted over line ends is one.
@@ -119,11 +137,7 @@ bool ReadRecords(const std::string& text, std::size_t start, std::vector<Record>
             ++lineEnds;
         }
         if (end == text.size()) {
-            // A cut line holds no line end, or holds one in the quoted name it begins with; a
-            // quote that is never closed over lines of fields is no cut.
-            const std::string tail = text.substr(begin);
-            const bool inName = quoted && tail[0] == '"' && tail.find(',') == std::string::npos;
-            if (lineEnds != 0 && !inName) {
+            if (!IsCutLine(text.substr(begin))) {
                 badLine = line;
                 return false;
             }

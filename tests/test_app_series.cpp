@@ -85,7 +85,7 @@ TEST(AppShard, TheSlicesGatherOneRunOverTheSortedInputs) {
 // Guards --resume against a killed run's CSV at any point: cut in the header, in a line, between
 // the two variants of an input, or whole, the run that goes on leaves the lines of one run (the
 // header once, every input and variant once, in their order), solves only what is missing and
-// keeps no cut line. A line that a stop interrupted is solved again with the lines after it.
+// keeps no cut line. A line that a stop interrupted is solved again in its place.
 TEST(AppResume, GoesOnWithACsvCutAnywhere) {
     ScopedWorkDir workDir;
     WriteSeries();
@@ -111,8 +111,8 @@ TEST(AppResume, GoesOnWithACsvCutAnywhere) {
             solved += line.rfind("Values: ", 0) == 0;
         EXPECT_EQ(14 - keptLines, solved) << "cut at " << cut;
     }
-    // A line of a variant that a stop interrupted, third of the series: it and what follows are
-    // solved again, the two lines before it are kept.
+    // A line of a variant that a stop interrupted, third of the series: it is solved again and
+    // its new line takes its place; the lines around it are kept.
     std::vector<std::string> lines = Lines(full);
     std::string interrupted = lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n";
     std::string third = lines[3];
@@ -347,6 +347,14 @@ TEST(AppResume, ANameHoldingALineEndIsOneLine) {
     EXPECT_EQ(0, resumed.exitCode) << resumed.err;
     EXPECT_EQ("", resumed.out);
     EXPECT_EQ(before, ReadBytes("r.csv"));
+    // Cut anywhere in that record, in its name too, it is solved again.
+    const std::size_t second = before.find("\nin/c.LP");
+    for (std::size_t cut = sizeof kCsvHeader; cut < before.find('\n', second + 1); cut += 3) {
+        WriteBytes("r.csv", before.substr(0, cut));
+        const Outcome again = RunSolve("--resume --csv r.csv in", "/dev/null");
+        EXPECT_EQ(0, again.exitCode) << cut << ": " << again.err;
+        EXPECT_EQ(WithoutSeconds(before), WithoutSeconds(ReadBytes("r.csv"))) << "cut at " << cut;
+    }
 }
 
 // Guards one CSV against two runs at once, which mixed and duplicated their lines: while another
