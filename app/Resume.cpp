@@ -276,12 +276,16 @@ bool PutInRunOrder(const Options& options, const std::vector<Input>& inputs,
     // Written whole beside the file that a link leads to, so that a kill keeps one or the other.
     std::error_code error;
     const fs::path target = fs::canonical(options.csv, error);
-    orvanta_files::WholeFile file(error ? options.csv : target.string());
+    const std::string name = error ? options.csv : target.string();
+    const fs::perms mode = fs::status(name, error).permissions();
+    orvanta_files::WholeFile file(name);
     file.Write(result);
     if (const std::error_code failed = file.Commit()) {
         problem = "cannot write " + options.csv + ": " + failed.message();
         return false;
     }
+    // The file keeps the permissions it had.
+    if (mode != fs::perms::unknown) fs::permissions(name, mode, error);
     return true;
 }
 
