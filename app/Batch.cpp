@@ -5,6 +5,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -146,8 +147,19 @@ std::string BatchStatus(std::size_t done, std::size_t all, double elapsed) {
     return status;
 }
 
+// The message of an exception that ended a job, kept without allocating.
+struct Failure {
+    bool failed = false;
+    char message[256] = {};
+    void Set(const char* text) {
+        failed = true;
+        std::strncpy(message, text, sizeof message - 1);
+    }
+};
+
 struct Slot {
     JobResult result;
+    Failure failure;
     bool begun = false;
     bool done = false;
 };
@@ -218,7 +230,7 @@ public:
     // Waits for input k in steps of a second (tick is told the time passing); false when the run
     // stopped before input k began.
     template <typename Tick>
-    bool WaitFor(std::size_t k, JobResult& result, Tick tick) {
+    bool WaitFor(std::size_t k, JobResult& result, Failure& failure, Tick tick) {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!slots_[k].done && !(stop_.load() != 0 && !slots_[k].begun)) {
             lock.unlock();
@@ -228,6 +240,7 @@ public:
         }
         if (!slots_[k].done) return false;
         result = std::move(slots_[k].result);
+        failure = slots_[k].failure;
         return true;
     }
 
@@ -245,18 +258,27 @@ private:
             std::string libraryLines;
             JobErrorRouter::Capture(&libraryLines);
             JobResult result;
-            // Running out of memory for one input ends that input, not the program.
+            // Running out of memory for one input ends that input, not the program. The handler
+            // only copies the message into a buffer of its own: memory may still be exhausted.
+            Failure failure;
             try {
                 result = RunJob(testModel_ ? nullptr : &inputs_[k], context_, libraryLines);
             } catch (const std::exception& exception) {
-                libraryLines += std::string(kProgram) + ": " + exception.what() + "\n";
-                result.exitCode = kFailed;
+                failure.Set(exception.what());
+            } catch (...) {
+                failure.Set("unknown failure");
             }
             JobErrorRouter::Capture(nullptr);
+            if (failure.failed) {
+                result.exitCode = kFailed;
+                result.unsolved.clear();
+                result.interrupted.clear();
+            }
             result.err = std::move(libraryLines);
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 slots_[k].result = std::move(result);
+                slots_[k].failure = failure;
                 slots_[k].done = true;
             }
             finished_.notify_all();
@@ -279,8 +301,9 @@ class Unsolved {
 public:
     void Input(const std::string& name) { inputs_.push_back(name); }
     void Variants(const std::string& name, const JobResult& result) {
-        for (const Variant variant : result.unsolved)
-            (variant == Variant::Continuous ? continuous_ : integer_).push_back(name);
+        for (const std::vector<Variant>* variants : {&result.unsolved, &result.interrupted})
+            for (const Variant variant : *variants)
+                (variant == Variant::Continuous ? continuous_ : integer_).push_back(name);
     }
     bool Empty() const { return inputs_.empty() && continuous_.empty() && integer_.empty(); }
     // "stopped: 4 of 8 inputs not solved (e.LP, ...); the integer variant of 4 not solved (a.LP,
@@ -331,7 +354,8 @@ int PrintInOrder(const Options& options, const std::vector<Input>& inputs, Worke
         const std::string name =
             options.inputs.empty() ? std::string("the test model") : inputs[k].path;
         JobResult result;
-        const bool done = workers.WaitFor(k, result, [&] {
+        Failure failure;
+        const bool done = workers.WaitFor(k, result, failure, [&] {
             const double elapsed =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             err.SetStatus(BatchStatus(k, count, elapsed));
@@ -344,6 +368,8 @@ int PrintInOrder(const Options& options, const std::vector<Input>& inputs, Worke
         if (!result.out.empty()) err.Write(stdout, result.out);
         if (csvToStdout) err.Write(stdout, result.csv);
         if (!result.err.empty()) err.Write(stderr, result.err);
+        if (failure.failed)
+            err.Write(stderr, std::string(kProgram) + ": " + failure.message + "\n");
         // The input's lines in one write: a killed batch keeps every line that was written whole.
         if (outputs.csv && !csvFailed && !result.csv.empty())
             csvFailed = !outputs.csv->Write(result.csv);

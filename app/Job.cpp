@@ -357,6 +357,10 @@ void RunVariant(InputRun& run, JobResult& result, std::string& err) {
             result.out += UnsolvedStatusLine(report);
         return;
     }
+    if (ending.outcome == OVSolveStopped) {
+        result.interrupted.push_back(Traits::kVariant);
+        result.exitCode = std::max(result.exitCode, kFailed);
+    }
     if (run.console) result.out += SolutionText(solution) + Traits::Extra(solution, report, options);
     if (!WriteSolutionFile(options, run.name, Traits::kWord, solution, err))
         result.exitCode = std::max(result.exitCode, kFailed);

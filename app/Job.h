@@ -44,6 +44,8 @@ struct JobResult {
     // The variants asked for and those of them that a stop left unsolved, in solving order.
     int variantsAsked = 0;
     std::vector<Variant> unsolved;
+    // The variants that a stop ended with a solution (status interrupted): left to a resume too.
+    std::vector<Variant> interrupted;
     // A stop came before anything was solved: the input is left out like one not begun.
     bool NothingRun() const {
         return variantsAsked > 0 && unsolved.size() == static_cast<std::size_t>(variantsAsked);

@@ -9,8 +9,8 @@
 #   tools (sed, tail, cut, perl) whose own unfreed memory memcheck would count; the program's runs
 #   in them are those of the other AppBatch and AppSolves tests;
 # - the limits of the library's and the program's solves (SolveLimits.TimeLimitCallbackStop...,
-#   AppLimits.*, AppResume.GoesOnAfterSigterm): their limits are wall clock, and under memcheck a
-#   second of the search finds no solution to deliver;
+#   AppLimits.*, AppResume.GoesOnAfterSigterm, AppResume.EveryStopSignal*): their limits are wall
+#   clock, and under memcheck a second of the search finds no solution to deliver;
 # - the solve on four threads (IntegerSearchSideBySide.*): two full searches of thousands of
 #   nodes, minutes each under memcheck; its threads' code runs here in SideBySide* and under
 #   ThreadSanitizer;
@@ -48,7 +48,7 @@ echo "== orvanta_app_tests under memcheck"
 # logs and thread stacks would run into.
 "${memcheck[@]}" --trace-children=yes --log-file="$logs/app.%p.log" \
   "$build/tests/orvanta_app_tests" \
-  --gtest_filter='-Readme.*:AppBatch.GnuParallel*:AppLimits.*:AppResume.GoesOnAfterSigterm:AppOutputs.AFailed*:AppThreadLimits.*:AppNodeLimit.*' \
+  --gtest_filter='-Readme.*:AppBatch.GnuParallel*:AppLimits.*:AppResume.GoesOnAfterSigterm:AppResume.EveryStopSignal*:AppOutputs.AFailed*:AppThreadLimits.*:AppNodeLimit.*' \
   || status=1
 
 echo "== orvanta_fault_tests under memcheck"
