@@ -11,7 +11,6 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
-#include <streambuf>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -23,6 +22,7 @@
 #include <unistd.h>
 #endif
 
+#include "CsvSchema.h"
 #include "Job.h"
 #include "WholeFile.h"
 
@@ -40,48 +40,6 @@ bool IsTerminal(std::FILE* stream) {
     return isatty(fileno(stream)) != 0;
 #endif
 }
-
-// What a job thread writes to std::cerr (the library's failure lines among it) goes into that
-// job's own text, so that it is printed in input order; other threads write through to the
-// stream's own buffer. Unbuffered, so that no two threads ever share a put area.
-class JobErrorRouter : public std::streambuf {
-public:
-    JobErrorRouter() : previous_(std::cerr.rdbuf(this)) {}
-    ~JobErrorRouter() override { std::cerr.rdbuf(previous_); }
-    JobErrorRouter(const JobErrorRouter&) = delete;
-    JobErrorRouter& operator=(const JobErrorRouter&) = delete;
-
-    // The text that the calling thread's writes go to; null: the stream's own buffer.
-    static void Capture(std::string* text) { Target() = text; }
-
-protected:
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-        const char byte = traits_type::to_char_type(c);
-        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        if (std::string* text = Target()) {
-            text->append(s, static_cast<std::size_t>(n));
-            return n;
-        }
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return previous_->sputn(s, n);
-    }
-    int sync() override {
-        if (Target() != nullptr) return 0;
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return previous_->pubsync();
-    }
-
-private:
-    static std::string*& Target() {
-        thread_local std::string* target = nullptr;
-        return target;
-    }
-    std::streambuf* previous_;
-    std::mutex mutex_;
-};
 
 // Standard error on a terminal: the batch's one status line, kept below everything else printed,
 // and progress lines. Every write to standard error of the run goes through here.
@@ -241,19 +199,16 @@ private:
                 k = next_++;
                 slots_[k].begun = true;
             }
-            // The library's lines come between the job's own: they are kept in the job's order.
-            std::string libraryLines;
-            JobErrorRouter::Capture(&libraryLines);
+            std::string errText;
             JobResult result;
             // Running out of memory for one input ends that input, not the program.
             try {
-                result = RunJob(testModel_ ? nullptr : &inputs_[k], context_, libraryLines);
+                result = RunJob(testModel_ ? nullptr : &inputs_[k], context_, errText);
             } catch (const std::exception& exception) {
-                libraryLines += std::string(kProgram) + ": " + exception.what() + "\n";
+                errText += std::string(kProgram) + ": " + exception.what() + "\n";
                 result.exitCode = kFailed;
             }
-            JobErrorRouter::Capture(nullptr);
-            result.err = std::move(libraryLines);
+            result.err = std::move(errText);
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 slots_[k].result = std::move(result);
@@ -325,8 +280,9 @@ int PrintInOrder(const Options& options, const std::vector<Input>& inputs, Worke
     int exitCode = kSuccess;
     bool csvFailed = false;
     Unsolved unsolved;
-    if (csvToStdout) err.Write(stdout, kCsvHeader);
-    if (outputs.csv && outputs.csvHeader) csvFailed = !outputs.csv->Write(kCsvHeader);
+    const std::string header = orvanta_results::CsvHeader();
+    if (csvToStdout) err.Write(stdout, header);
+    if (outputs.csv && outputs.csvHeader) csvFailed = !outputs.csv->Write(header);
     for (std::size_t k = 0; k < count; ++k) {
         const std::string name =
             options.inputs.empty() ? std::string("the test model") : inputs[k].path;
@@ -389,7 +345,6 @@ int RunBatch(const Options& options, const std::vector<Input>& inputs,
     };
 
     const auto start = std::chrono::steady_clock::now();
-    const JobErrorRouter router;
     Workers workers(inputs, options.inputs.empty(), context, stop);
     std::string why;
     // A slice without inputs, or a series that an earlier run finished, has nothing to solve.

@@ -50,8 +50,8 @@ struct JobResult {
     }
 };
 
-// input null: the test model. The job's messages for standard error are appended to err, the
-// text that the caller also routes the library's std::cerr lines to, so both keep their order.
+// input null: the test model. The job's messages for standard error, the library's failure lines
+// among them, are appended to err in their order.
 JobResult RunJob(const Input* input, const JobContext& context, std::string& err);
 
 // The texts the program prints, in full precision: the vectors' WriteOutput layout.
@@ -63,16 +63,9 @@ std::string StatusLine(const OVIntSolution& solution, const OVSolveReport& repor
 // run: interrupted)" when it did not start, "Integer status: 0 (stopped: time limit, no
 // solution)" when it stopped before its first solution.
 std::string UnsolvedStatusLine(const OVSolveReport& report);
-// The CSV's status word of an outcome: optimal, gap, time_limit, interrupted, infeasible,
-// unbounded or failed.
-const char* StatusWord(OVSolveOutcome outcome);
-// A CSV field: as it is, or quoted when it holds a comma, a quote or a line end.
-std::string CsvField(const std::string& text);
 // The run's settings, the last fields of every CSV line: threads, time_limit, node_limit,
 // gap_limit and version (a limit not set is empty).
 std::string CsvSettings(const Options& options);
-
-extern const char kCsvHeader[];
 
 }  // namespace orvanta_app
 

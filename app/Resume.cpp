@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "CsvSchema.h"
 #include "Job.h"
 
 namespace orvanta_app {
@@ -16,14 +17,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The place of the status among a line's fields.
-constexpr std::size_t kStatusField = 6;
+using orvanta_results::kColumnCount;
+using orvanta_results::kColumnNames;
+using orvanta_results::kFirstSetting;
+using orvanta_results::kStatus;
 
-// The fields of a line of this version: as many as the header's.
-
-std::size_t FieldCount() {
-    const char* const end = kCsvHeader + std::strlen(kCsvHeader);
-    return static_cast<std::size_t>(std::count(kCsvHeader, end, ',')) + 1;
+// The names of the run's settings columns, joined by commas.
+std::string SettingNames() {
+    std::string names;
+    for (std::size_t c = kFirstSetting; c < kColumnCount; ++c)
+        names += (c == kFirstSetting ? "" : ", ") + std::string(kColumnNames[c]);
+    return names;
 }
 
 // The fields, joined by commas.
@@ -51,28 +55,7 @@ void SelectShard(int shard, int shards, std::vector<Input>& inputs) {
 }
 
 bool SplitCsvLine(const std::string& line, std::vector<std::string>& fields) {
-    fields.assign(1, std::string());
-    bool quoted = false;
-    for (std::size_t k = 0; k < line.size(); ++k) {
-        const char c = line[k];
-        if (quoted) {
-            if (c != '"') {
-                fields.back() += c;
-            } else if (k + 1 < line.size() && line[k + 1] == '"') {
-                fields.back() += '"';
-                ++k;
-            } else {
-                quoted = false;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return !quoted;
+    return orvanta_results::SplitCsvLine(line, fields);
 }
 
 bool ReadEarlierCsv(const std::string& path, const std::string& settings, EarlierCsv& earlier,
@@ -93,7 +76,7 @@ bool ReadEarlierCsv(const std::string& path, const std::string& settings, Earlie
         problem = "--resume cannot read '" + path + "'";
         return false;
     }
-    const std::string header = kCsvHeader;
+    const std::string header = orvanta_results::CsvHeader();
     // A header that a killed run cut is written again; another first line is another file.
     if (text.compare(0, header.size(), header) != 0) {
         if (text.size() < header.size() && header.compare(0, text.size(), text) == 0) return true;
@@ -109,17 +92,18 @@ bool ReadEarlierCsv(const std::string& path, const std::string& settings, Earlie
         // No line end: the run was killed while it wrote this line.
         if (end == std::string::npos) break;
         if (!SplitCsvLine(text.substr(start, end - start), fields) ||
-            fields.size() != FieldCount() || fields[kStatusField] == StatusWord(OVSolveStopped))
+            fields.size() != kColumnCount ||
+            fields[kStatus] == orvanta_results::StatusWord(OVSolveStopped))
             break;
         const auto theirs = fields.end() - static_cast<std::ptrdiff_t>(ours.size());
         if (!std::equal(ours.begin(), ours.end(), theirs)) {
             problem = "--resume: line " + std::to_string(number + 1) + " of '" + path +
-                      "' was solved with other settings (threads, time_limit, node_limit, "
-                      "gap_limit, version: " + Joined(theirs, fields.end()) + "; this run: " +
+                      "' was solved with other settings (" + SettingNames() + ": " +
+                      Joined(theirs, fields.end()) + "; this run: " +
                       Joined(ours.begin(), ours.end()) + ")";
             return false;
         }
-        earlier.done.emplace(fields[0], fields[1]);
+        earlier.done.emplace(fields[orvanta_results::kFile], fields[orvanta_results::kVariant]);
         start = end + 1;
         earlier.keep = start;
     }

@@ -180,6 +180,6 @@ def test_as_dict_has_the_csv_fields():
 
 # Guards against a table whose columns differ from orvanta-solve's CSV, read side by side.
 def test_as_dict_has_the_columns_of_the_programs_csv():
-    header = (SOURCE_DIR / "app" / "Job.cpp").read_text()
-    columns = "".join(re.findall(r'"([^"]*)"', header.split("kCsvHeader[] =", 1)[1].split(";")[0]))
-    assert columns.replace("\\n", "").split(",") == CSV_FIELDS
+    schema = (SOURCE_DIR / "results" / "CsvSchema.h").read_text()
+    names = schema.split("kColumnNames[kColumnCount] =", 1)[1].split(";")[0]
+    assert re.findall(r'"([^"]*)"', names) == CSV_FIELDS

@@ -11,12 +11,13 @@
 #include <mutex>
 #include <thread>
 
+#include "Outcomes.h"
 #include "orvanta/OVSolve.h"
 
 namespace orvanta_solver {
 
 // Why a solve was asked to stop.
-enum class StopReason { kNone, kTimeLimit, kGap, kCallback };
+using orvanta_results::StopReason;
 
 // Where the search stands, in the search's own columns: what the callback is told (with the
 // watch's offset) and what the gap test reads.
