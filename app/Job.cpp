@@ -103,14 +103,10 @@ struct ProgressWatch {
     const JobContext* context;
     std::string label;
     bool integer;
-    // The most nodes told so far: searches that run side by side each tell their own count, and
-    // the line shows the largest, so that it never goes back.
-    long long nodes = 0;
 };
 
 int OnProgress(const OVSolveProgress* progress, void* hostData) {
     ProgressWatch& watch = *static_cast<ProgressWatch*>(hostData);
-    watch.nodes = std::max(watch.nodes, progress->m_nNodes);
     if (watch.context->progress) {
         std::string line = watch.label + orvanta_formats::FixedText(progress->m_dSeconds, 1) + " s";
         line += progress->m_nHasSolution != 0 ? ", best " + ShortestText(progress->m_dObjective)
@@ -122,7 +118,7 @@ int OnProgress(const OVSolveProgress* progress, void* hostData) {
                                std::max(1.0, std::fabs(progress->m_dObjective));
             line += ", gap " + orvanta_formats::FixedText(100.0 * gap, 2) + "%";
         }
-        if (watch.integer) line += ", " + std::to_string(watch.nodes) + " nodes";
+        if (watch.integer) line += ", " + std::to_string(progress->m_nNodes) + " nodes";
         watch.context->progress(line + "\n", progress->m_dSeconds);
     }
     return watch.context->stop->load() != 0 ? 1 : 0;

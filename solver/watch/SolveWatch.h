@@ -25,6 +25,8 @@ struct Standing {
     bool hasSolution = false;
     double objective = 0;
     double bound = 0;
+    // The search nodes that the whole solve has counted so far (those of the report and the node
+    // limit), 0 from a teller that does not keep that count: never one engine search's own.
     long long nodes = 0;
 };
 
