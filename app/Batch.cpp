@@ -22,9 +22,8 @@
 #include <unistd.h>
 #endif
 
-#include "CsvSchema.h"
 #include "Job.h"
-#include "WholeFile.h"
+#include "Sinks.h"
 
 namespace orvanta_app {
 namespace {
@@ -109,38 +108,6 @@ struct Slot {
     bool begun = false;
     bool done = false;
 };
-
-// The files that the whole run writes to: the CSV, and the folder of the solution files.
-struct Outputs {
-    std::unique_ptr<orvanta_files::GrowingFile> csv;
-    // False when the CSV goes on after an earlier run's header.
-    bool csvHeader = true;
-};
-
-bool OpenOutputs(const Options& options, const EarlierCsv* earlier, Terminal& err,
-                 Outputs& outputs) {
-    if (!options.csv.empty() && options.csv != "-") {
-        outputs.csv = earlier != nullptr
-                          ? std::make_unique<orvanta_files::GrowingFile>(options.csv, earlier->keep)
-                          : std::make_unique<orvanta_files::GrowingFile>(options.csv);
-        outputs.csvHeader = earlier == nullptr || earlier->keep == 0;
-        if (!outputs.csv->IsOpen()) {
-            err.Write(stderr, std::string(kProgram) + ": cannot write " + options.csv + ": " +
-                                  outputs.csv->Error().message() + "\n");
-            return false;
-        }
-    }
-    if (!options.solutions.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(options.solutions, error);
-        if (error) {
-            err.Write(stderr, std::string(kProgram) + ": cannot create the folder \"" +
-                                  options.solutions + "\": " + error.message() + "\n");
-            return false;
-        }
-    }
-    return true;
-}
 
 // The jobs' threads: each takes the next input not yet begun until none is left or the run is to
 // stop, and hands its result to the input's slot.
@@ -271,18 +238,24 @@ private:
     std::vector<std::string> integer_;
 };
 
-// Prints the inputs' results in their order as they come in; returns the exit status.
+// Writes what the sinks have to print, and takes in their exit status.
+void Print(Terminal& err, Printed& printed, int& exitCode) {
+    if (!printed.out.empty()) err.Write(stdout, printed.out);
+    if (!printed.err.empty()) err.Write(stderr, printed.err);
+    exitCode = std::max(exitCode, printed.exitCode);
+    printed = Printed();
+}
+
+// Feeds the inputs' results to the sinks in their order as they come in; returns the exit status.
 int PrintInOrder(const Options& options, const std::vector<Input>& inputs, Workers& workers,
-                 Outputs& outputs, Terminal& err,
+                 const std::vector<std::unique_ptr<Sink>>& sinks, Terminal& err,
                  std::chrono::steady_clock::time_point start) {
-    const bool csvToStdout = options.csv == "-";
     const std::size_t count = workers.Count();
     int exitCode = kSuccess;
-    bool csvFailed = false;
     Unsolved unsolved;
-    const std::string header = orvanta_results::CsvHeader();
-    if (csvToStdout) err.Write(stdout, header);
-    if (outputs.csv && outputs.csvHeader) csvFailed = !outputs.csv->Write(header);
+    Printed printed;
+    for (const auto& sink : sinks) sink->Begin(printed);
+    Print(err, printed, exitCode);
     for (std::size_t k = 0; k < count; ++k) {
         const std::string name =
             options.inputs.empty() ? std::string("the test model") : inputs[k].path;
@@ -297,21 +270,15 @@ int PrintInOrder(const Options& options, const std::vector<Input>& inputs, Worke
             continue;
         }
         unsolved.Variants(name, result);
-        if (!result.out.empty()) err.Write(stdout, result.out);
-        if (csvToStdout) err.Write(stdout, result.csv);
-        if (!result.err.empty()) err.Write(stderr, result.err);
-        // The input's lines in one write: a killed batch keeps every line that was written whole.
-        if (outputs.csv && !csvFailed && !result.csv.empty())
-            csvFailed = !outputs.csv->Write(result.csv);
+        for (const auto& sink : sinks) sink->Take(result, printed);
+        // The job's own lines come after its outputs' text, before any sink's complaint.
+        printed.err.insert(0, result.err);
+        Print(err, printed, exitCode);
         exitCode = std::max(exitCode, result.exitCode);
     }
     err.EndStatus();
-    if (outputs.csv) csvFailed = static_cast<bool>(outputs.csv->Close()) || csvFailed;
-    if (csvFailed) {
-        err.Write(stderr, std::string(kProgram) + ": cannot write " + options.csv + ": " +
-                              outputs.csv->Error().message() + "\n");
-        exitCode = std::max(exitCode, kFailed);
-    }
+    for (const auto& sink : sinks) sink->End(printed);
+    Print(err, printed, exitCode);
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         err.Write(stderr, std::string(kProgram) + ": cannot write to standard output\n");
         exitCode = std::max(exitCode, kFailed);
@@ -330,11 +297,16 @@ int RunBatch(const Options& options, const std::vector<Input>& inputs,
     const bool many = inputs.size() > 1;
     const bool terminal = IsTerminal(stderr);
     Terminal err(terminal && many);
-    Outputs outputs;
-    if (!OpenOutputs(options, earlier, err, outputs)) return kFailed;
+    std::vector<std::unique_ptr<Sink>> sinks;
+    std::string problem;
+    if (!OpenSinks(options, earlier, sinks, problem)) {
+        err.Write(stderr, problem);
+        return kFailed;
+    }
 
     JobContext context;
     context.options = &options;
+    context.sinks = &sinks;
     context.headers = many;
     context.stop = &stop;
     // A batch shows its own line on a terminal; a single solve shows progress there once it has
@@ -352,7 +324,7 @@ int RunBatch(const Options& options, const std::vector<Input>& inputs,
         err.Write(stderr, std::string(kProgram) + ": cannot start a thread: " + why + "\n");
         return kFailed;
     }
-    const int exitCode = PrintInOrder(options, inputs, workers, outputs, err, start);
+    const int exitCode = PrintInOrder(options, inputs, workers, sinks, err, start);
     workers.Join();
     return exitCode;
 }

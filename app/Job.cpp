@@ -12,6 +12,7 @@
 #include "WholeFile.h"
 #include "orvanta/OVLpText.h"
 #include "CsvSchema.h"
+#include "Sinks.h"
 #include "orvanta/OVSolveResult.h"
 
 namespace orvanta_app {
@@ -46,49 +47,6 @@ bool ReadModel(const std::string& path, OVMathModel& model, std::string& message
         message += std::to_string(result.m_nLine) + ":" + std::to_string(result.m_nColumn) + ":";
     message += std::string(" ") + result.m_sMessage + "\n";
     return false;
-}
-
-// The library writes into the folder "output" but does not create it; the program does.
-bool WriteModel(OVMathModel& model, int series, int experiment, std::string& message) {
-    std::error_code error;
-    fs::create_directories("output", error);
-    if (error) {
-        message += std::string(kProgram) +
-                   ": cannot create the folder \"output\": " + error.message() + "\n";
-        return false;
-    }
-    OVLpTextResult result;
-    if (OVWriteLpText(model, series, experiment, nullptr, result) == 1) return true;
-    message += std::string(kProgram) + ": " + result.m_sMessage + "\n";
-    return false;
-}
-
-// The model in a standard format, written whole: a failure leaves an older file as it was.
-bool ExportTo(const std::string& path, orvanta_formats::StandardFormat format, OVMathModel& model,
-              bool integer, std::string& message) {
-    orvanta_files::WholeFile file(path);
-    if (file.IsOpen()) {
-        const orvanta_formats::TextSink sink = [&file](const char* data, std::size_t size) {
-            return file.Write(data, size);
-        };
-        if (format == orvanta_formats::StandardFormat::Mps)
-            orvanta_formats::WriteMps(model, integer, sink);
-        else
-            orvanta_formats::WriteLp(model, integer, sink);
-    }
-    const std::error_code error = file.Commit();
-    if (!error) return true;
-    message += std::string(kProgram) + ": cannot write " + path + ": " + error.message() + "\n";
-    return false;
-}
-
-bool Export(OVMathModel& model, const Options& options, std::string& message) {
-    using orvanta_formats::StandardFormat;
-    if (!options.exportMps.empty() &&
-        !ExportTo(options.exportMps, StandardFormat::Mps, model, options.integer, message))
-        return false;
-    return options.exportLp.empty() ||
-           ExportTo(options.exportLp, StandardFormat::Lp, model, options.integer, message);
 }
 
 int CountOnes(OVMathModel& model) {
@@ -136,11 +94,9 @@ struct CsvText {
     void Empty(std::size_t column) { Put(column, std::string()); }
 };
 
+// The lines of a solution file: "INDEX VALUE", in full precision.
 template <typename Solution>
-bool WriteSolutionFile(const Options& options, const std::string& name, const char* variant,
-                       const Solution& solution, std::string& message) {
-    if (options.solutions.empty()) return true;
-    const fs::path path = fs::path(options.solutions) / (name + "." + variant + ".sol");
+std::string ValuesText(const Solution& solution) {
     std::string text;
     for (int j = 0; j < solution.m_nNbOfValues; ++j) {
         text += std::to_string(j);
@@ -151,13 +107,7 @@ bool WriteSolutionFile(const Options& options, const std::string& name, const ch
             text += std::to_string(solution.m_pValues[j]);
         text += '\n';
     }
-    orvanta_files::WholeFile file(path.string());
-    file.Write(text);
-    const std::error_code error = file.Commit();
-    if (!error) return true;
-    message += std::string(kProgram) + ": cannot write " + path.string() + ": " + error.message() +
-               "\n";
-    return false;
+    return text;
 }
 
 double Since(std::chrono::steady_clock::time_point start) {
@@ -288,7 +238,6 @@ SolveRecord RecordOf(const InputRun& run, const OVSolveResult& result, const Sol
     record.columns = run.model.GetNbOfColumns();
     record.ones = run.ones;
     orvanta_results::FillFrom(result, record);
-    record.version = kVersion;
     // The solving calls leave a failed solve's vector as it was, here empty, while a solve that
     // worked gives it one value per column (at least one).
     record.solved = solution.m_nNbOfValues == record.columns;
@@ -338,7 +287,12 @@ void RunVariant(InputRun& run, JobResult& result, std::string& err) {
     Traits::Solve(run.model, solution, SolveOptionsOf(options, watch), limits, solved);
     const SolveRecord record = RecordOf(run, solved, solution, Since(start));
     if (!record.message.empty()) err += record.message + "\n";
-    result.csv += CsvLine(record);
+    const VariantOutput output{record, run.name, Traits::kWord,
+                               record.solved && !options.solutions.empty() ? ValuesText(solution)
+                                                                           : std::string()};
+    for (const auto& sink : *run.context.sinks)
+        if (!sink->Solved(output, err)) result.exitCode = std::max(result.exitCode, kFailed);
+    result.variants.push_back(output);
     if (!record.solved) {
         result.exitCode = std::max(result.exitCode, kFailed);
         if (record.outcome != OVSolveStopped && record.outcome != OVSolveTimeLimit) return;
@@ -349,8 +303,6 @@ void RunVariant(InputRun& run, JobResult& result, std::string& err) {
     }
     if (run.console)
         result.out += SolutionText(solution) + Traits::Extra(solution, solved.m_report, options);
-    if (!WriteSolutionFile(options, run.name, Traits::kWord, solution, err))
-        result.exitCode = std::max(result.exitCode, kFailed);
 }
 
 }  // namespace
@@ -375,14 +327,11 @@ JobResult RunJob(const Input* input, const JobContext& context, std::string& err
         result.exitCode = kBadUsage;
         return result;
     }
-    if (options.write && !WriteModel(model, options.series, options.experiment, err)) {
-        result.exitCode = kFailed;
-        return result;
-    }
-    if (!Export(model, options, err)) {
-        result.exitCode = kFailed;
-        return result;
-    }
+    for (const auto& sink : *context.sinks)
+        if (!sink->Model(model, err)) {
+            result.exitCode = kFailed;
+            return result;
+        }
     const std::string name = input == nullptr
                                  ? LpTextFileName(options.series, options.experiment).substr(0, 10)
                                  : input->name;

@@ -82,12 +82,18 @@ bool ValuesInto(const Solution& solution, int columns, Result& result) {
     return true;
 }
 
-// The record of the library's result, with the model's figures and the values.
-Result ResultOf(const Model& model, const OVSolveResult& solved, const OVIntSolution& ints,
+// The record of the library's result, with the settings passed down, the model's figures and
+// the values.
+Result ResultOf(const Model& model, const OVSolveOptions& options, const OVSolveLimits& limits,
+                const OVSolveResult& solved, const OVIntSolution& ints,
                 const OVFloatSolution& floats) {
     Result result;
     orvanta_results::SolveRecord& record = result.record;
     orvanta_results::FillFrom(solved, record);
+    record.threads = options.m_nThreads;
+    record.timeLimit = options.m_dTimeLimit;
+    record.nodeLimit = limits.m_nNodeLimit;
+    record.gapLimit = options.m_dRelativeGap;
     record.hasFile = model.file.has_value();
     if (model.file) record.file = *model.file;
     record.rows = model.Rows();
@@ -153,7 +159,7 @@ Result Solve(Model& model, bool integer, const py::object& timeLimit, const py::
         else
             OVSolveFloat(model.model, floats, options, solved);
     });
-    Result result = ResultOf(model, solved, ints, floats);
+    Result result = ResultOf(model, options, limits, solved, ints, floats);
     TellLast(call, solved.m_report);
     return result;
 }

@@ -35,8 +35,9 @@ struct SolveRecord {
     std::string message;  // the library's failure line, without its line end; empty for none
 };
 
-// The fields that the library's result fills: how the solve ended, the settings it ran with and
-// its failure line. Whether values were delivered is the host's to say (it holds the vector).
+// The fields that the library's result fills: how the solve ended and its failure line. The
+// settings are the host's, which it passed down (the same on every line of a run, whichever
+// variant); whether values were delivered is the host's to say too (it holds the vector).
 inline void FillFrom(const OVSolveResult& result, SolveRecord& record) {
     const OVSolveReport& report = result.m_report;
     record.integer = result.m_eVariant == OVSolveVariantInt;
@@ -46,10 +47,6 @@ inline void FillFrom(const OVSolveResult& result, SolveRecord& record) {
     record.gap = report.m_dGap;
     record.seconds = report.m_dSeconds;
     record.nodes = report.m_nNodes;
-    record.threads = result.m_nThreads;
-    record.timeLimit = result.m_dTimeLimit;
-    record.nodeLimit = result.m_nNodeLimit;
-    record.gapLimit = result.m_dRelativeGap;
     record.message = result.m_sMessage;
 }
 

@@ -15,6 +15,7 @@
 #include "CsvSchema.h"
 #include "CsvText.h"
 #include "Job.h"
+#include "Sinks.h"
 #include "ScopedWorkDir.h"
 #include "SolveProgram.h"
 #include "TestFiles.h"
@@ -422,6 +423,23 @@ TEST(AppReport, EveryOutcomeHasItsWordAndLine) {
     EXPECT_EQ("Integer status: 2 (stopped: time limit, no bound)\n", orvanta_app::StatusLine(solution, report));
     EXPECT_EQ("a", orvanta_results::CsvField("a"));
     EXPECT_EQ("\"a,b \"\"c\"\"\"", orvanta_results::CsvField("a,b \"c\""));
+}
+
+}  // namespace
+
+namespace {
+
+// Guards a JSON line against a name that would break it: line ends and other control
+// characters, quotes and backslashes escaped; no value, no bound: null.
+TEST(AppReport, JsonLineEscapesTheNameAndNullsWhatIsMissing) {
+    orvanta_results::SolveRecord record;
+    record.hasFile = true;
+    record.file = "a\nb\\\"\x01";
+    const std::string line = orvanta_app::JsonLine(record);
+    EXPECT_EQ(0u, line.find("{\"file\":\"a\\u000ab\\\\\\\"\\u0001\",\"variant\":\"int\","));
+    EXPECT_NE(std::string::npos, line.find("\"objective\":null,\"status\":\"failed\",\"bound\":null"));
+    EXPECT_EQ("}\n", line.substr(line.size() - 2));
+    EXPECT_EQ(1, std::count(line.begin(), line.end(), '\n'));
 }
 
 }  // namespace
