@@ -176,6 +176,11 @@ def test_as_dict_has_the_csv_fields():
     limited = orvanta.solve(orvanta.Model([[1]], [1]), time_limit=30, gap=0.01, threads=2)
     assert {k: limited.as_dict()[k] for k in ("threads", "time_limit", "gap_limit")} == {
         "threads": 2, "time_limit": 30.0, "gap_limit": 0.01}
+    # The settings are the call's, whichever variant: the continuous solve has no node limit of
+    # its own, yet its line carries the one passed, as orvanta-solve's CSV does.
+    continuous = orvanta.solve(orvanta.Model([[1]], [1]), integer=False, node_limit=5, threads=3)
+    assert {k: continuous.as_dict()[k] for k in ("variant", "threads", "node_limit")} == {
+        "variant": "float", "threads": 3, "node_limit": 5}
 
 
 # Guards against a table whose columns differ from orvanta-solve's CSV, read side by side.
