@@ -179,4 +179,22 @@ TEST(SolveResult, HandsTheFailureLineBackWithoutPrinting) {
     EXPECT_NE(std::string::npos, std::string(result.m_sMessage).find("m_nSize 3"));
 }
 
+// A record from another header than the library's is left as it is: its fields may lie
+// elsewhere, or past the host's object.
+TEST(SolveResult, LeavesARecordOfAnotherSizeAlone) {
+    OVMathModel model;
+    test_models::Fill(model, {"10"}, {3});
+    for (const unsigned size : {0u, 4u, static_cast<unsigned>(sizeof(OVSolveResult)) + 8}) {
+        OVSolveResult result;
+        result.m_nSize = size;
+        OVIntSolution ints;
+        OVSolveInt(model, ints, OVSolveOptions(), OVSolveLimits(), result);
+        OVFloatSolution floats;
+        OVSolveFloat(model, floats, OVSolveOptions(), result);
+        EXPECT_EQ(OVSolveNotRun, result.m_report.m_eOutcome) << size;
+        EXPECT_EQ(0, ints.m_nNbOfValues) << size;
+        EXPECT_EQ(0, floats.m_nNbOfValues) << size;
+    }
+}
+
 }  // namespace

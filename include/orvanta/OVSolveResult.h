@@ -31,8 +31,9 @@ struct OVSolveResult {
 
 // The integer solve of OVCalcIntSolution and the continuous one of Orvanta::CalcFloatSolution
 // with options and report, filling result instead of printing: nothing goes to the standard
-// error stream. A record or limits whose m_nSize this library does not know is refused (the
-// message says so when the record can hold it) and the vector stays as it was. Return 0.
+// error stream. A record whose m_nSize this library does not know is left as it is and nothing
+// is solved; limits of such a size are refused, the message saying so. Either way the vector
+// stays as it was. Both return 0.
 ORVANTA_API int OVSolveInt(OVMathModel& model, OVIntSolution& solution,
                            const OVSolveOptions& options, const OVSolveLimits& limits,
                            OVSolveResult& result);
