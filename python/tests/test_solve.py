@@ -99,6 +99,17 @@ def test_progress_is_called_once_more_at_the_end():
     assert calls[-1] == (result.seconds, 255271.0, 255271.0, result.nodes)
 
 
+# Guards against two node counts, the callable's and the result's: the callable's never goes
+# back and ends on result.nodes, which the node limit bounds, at one thread and at several.
+@pytest.mark.parametrize("threads", [1, 3])
+def test_progress_and_result_count_the_same_nodes(hard_model_file, threads):
+    nodes = []
+    result = orvanta.solve(orvanta.read_lp(hard_model_file), threads=threads, node_limit=300,
+                           progress=lambda seconds, objective, bound, n: nodes.append(n))
+    assert result.status == "node_limit"
+    assert nodes == sorted(nodes) and nodes[-1] == result.nodes <= 300
+
+
 class Raised(Exception):
     pass
 
