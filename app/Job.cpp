@@ -1,30 +1,25 @@
 #include "Job.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <system_error>
+#include <type_traits>
 
-#include "NumberText.h"
-#include "StandardFormats.h"
-#include "WholeFile.h"
-#include "orvanta/OVLpText.h"
 #include "CsvSchema.h"
+#include "NumberText.h"
 #include "Sinks.h"
+#include "StandardFormats.h"
+#include "orvanta/OVLpText.h"
 #include "orvanta/OVSolveResult.h"
 
 namespace orvanta_app {
 
 namespace {
 
-namespace fs = std::filesystem;
 using orvanta_formats::ShortestText;
 using orvanta_results::CsvField;
 using orvanta_results::SolveRecord;
-
-constexpr char kProgram[] = "orvanta-solve";
 
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&
