@@ -104,6 +104,7 @@ bool CheckOutputs(const Options& options, const std::vector<Input>& inputs, std:
     }
     std::vector<Output> outputs;
     if (!options.csv.empty() && options.csv != "-") outputs.push_back({"--csv", options.csv});
+    if (!options.jsonl.empty()) outputs.push_back({"--jsonl", options.jsonl});
     if (!options.exportMps.empty()) outputs.push_back({"--export-mps", options.exportMps});
     if (!options.exportLp.empty()) outputs.push_back({"--export-lp", options.exportLp});
     if (options.write)
@@ -149,7 +150,8 @@ bool CheckOutputs(const Options& options, const std::vector<Input>& inputs, std:
         // Another run's export of the same format may be replaced; a model of another kind not.
         const bool lpText = HoldsLpText(output.path);
         const bool holdsModel =
-            output.option == "--csv"          ? lpText || IsModelName(output.path) ||
+            output.option == "--csv" || output.option == "--jsonl"
+                                              ? lpText || IsModelName(output.path) ||
                                                     orvanta_formats::IsMpsName(output.path)
             : output.option == "--export-mps" ? lpText || EndsWith(output.path, ".LP") ||
                                                     EndsWith(output.path, ".lp")

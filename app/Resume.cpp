@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "CsvSchema.h"
 #include "Job.h"
 #include "WholeFile.h"
 
@@ -19,14 +20,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The place of the status among a line's fields.
-constexpr std::size_t kStatusField = 6;
+using orvanta_results::kColumnCount;
+using orvanta_results::kColumnNames;
+using orvanta_results::kFirstSetting;
+using orvanta_results::kStatus;
 
-// The fields of a line of this version: as many as the header's.
-
-std::size_t FieldCount() {
-    const char* const end = kCsvHeader + std::strlen(kCsvHeader);
-    return static_cast<std::size_t>(std::count(kCsvHeader, end, ',')) + 1;
+// The names of the run's settings columns, joined by commas.
+std::string SettingNames() {
+    std::string names;
+    for (std::size_t c = kFirstSetting; c < kColumnCount; ++c)
+        names += (c == kFirstSetting ? "" : ", ") + std::string(kColumnNames[c]);
+    return names;
 }
 
 // The fields, joined by commas.
@@ -54,35 +58,7 @@ void SelectShard(int shard, int shards, std::vector<Input>& inputs) {
 }
 
 bool SplitCsvLine(const std::string& line, std::vector<std::string>& fields) {
-    fields.assign(1, std::string());
-    // A quote opens a field only at its start and closes it only before a comma or the end.
-    bool quoted = false;
-    bool closed = false;
-    for (std::size_t k = 0; k < line.size(); ++k) {
-        const char c = line[k];
-        if (quoted) {
-            if (c != '"') {
-                fields.back() += c;
-            } else if (k + 1 < line.size() && line[k + 1] == '"') {
-                fields.back() += '"';
-                ++k;
-            } else {
-                quoted = false;
-                closed = true;
-            }
-        } else if (c == ',') {
-            fields.emplace_back();
-            closed = false;
-        } else if (closed || c == '\r' || c == '\n' || c == '\0') {
-            return false;
-        } else if (c == '"') {
-            if (!fields.back().empty()) return false;
-            quoted = true;
-        } else {
-            fields.back() += c;
-        }
-    }
-    return !quoted;
+    return orvanta_results::SplitCsvLine(line, fields);
 }
 
 namespace {
@@ -93,14 +69,6 @@ struct Record {
     std::size_t line = 0;
     std::vector<std::string> fields;
 };
-
-bool IsStatusWord(const std::string& word) {
-    for (const OVSolveOutcome outcome :
-         {OVSolveOptimal, OVSolveGapReached, OVSolveTimeLimit, OVSolveNodeLimit, OVSolveStopped,
-          OVSolveInfeasible, OVSolveUnbounded, OVSolveFailed})
-        if (word == StatusWord(outcome)) return true;
-    return false;
-}
 
 // A last line without its line end that a kill while it was written can leave: one without a line
 // end, or with its line ends only in the quoted name it begins with (a quote that is never closed
@@ -148,9 +116,9 @@ bool ReadRecords(const std::string& text, std::size_t start, std::vector<Record>
         record.text = text.substr(begin, end + 1 - begin);
         record.line = line;
         if (!SplitCsvLine(text.substr(begin, end - begin), record.fields) ||
-            record.fields.size() != FieldCount() ||
+            record.fields.size() != kColumnCount ||
             (record.fields[1] != "float" && record.fields[1] != "int") ||
-            !IsStatusWord(record.fields[kStatusField])) {
+            !orvanta_results::IsStatusWord(record.fields[kStatus].c_str())) {
             badLine = line;
             return false;
         }
@@ -187,7 +155,7 @@ bool ReadEarlierCsv(const std::string& path, const std::string& settings, Earlie
         problem = "--resume cannot read '" + path + "'";
         return false;
     }
-    const std::string header = kCsvHeader;
+    const std::string header = orvanta_results::CsvHeader();
     // A header that a killed run cut is written again; another first line is another file.
     if (text.compare(0, header.size(), header) != 0) {
         if (text.size() < header.size() && header.compare(0, text.size(), text) == 0) return true;
@@ -209,13 +177,13 @@ bool ReadEarlierCsv(const std::string& path, const std::string& settings, Earlie
         const auto theirs = fields.end() - static_cast<std::ptrdiff_t>(ours.size());
         if (!std::equal(ours.begin(), ours.end(), theirs)) {
             problem = "--resume: line " + std::to_string(record.line) + " of '" + path +
-                      "' was solved with other settings (threads, time_limit, node_limit, "
-                      "gap_limit, version: " + Joined(theirs, fields.end()) + "; this run: " +
+                      "' was solved with other settings (" + SettingNames() + ": " +
+                      Joined(theirs, fields.end()) + "; this run: " +
                       Joined(ours.begin(), ours.end()) + ")";
             return false;
         }
         // A variant that a stop interrupted is solved again; its line goes once that is done.
-        if (fields[kStatusField] == StatusWord(OVSolveStopped)) continue;
+        if (fields[kStatus] == orvanta_results::StatusWord(OVSolveStopped)) continue;
         const auto [at, fresh] = lineOf.emplace(std::make_pair(fields[0], fields[1]), record.line);
         if (!fresh) {
             problem = "--resume: line " + std::to_string(record.line) + " of '" + path +
@@ -233,7 +201,7 @@ bool PutInRunOrder(const Options& options, const std::vector<Input>& inputs,
                    std::string& problem) {
     if (options.csv.empty() || options.csv == "-") return true;
     std::string text;
-    const std::string header = kCsvHeader;
+    const std::string header = orvanta_results::CsvHeader();
     if (!ReadText(options.csv, text) || text.compare(0, header.size(), header) != 0) return true;
     std::vector<Record> records;
     std::size_t cut = 0;
@@ -246,10 +214,10 @@ bool PutInRunOrder(const Options& options, const std::vector<Input>& inputs,
     // A stop's line goes once its variant has a line of its own; of several, the last is kept.
     std::set<std::pair<std::string, std::string>> solved;
     std::map<std::pair<std::string, std::string>, std::size_t> lastStopped;
-    const std::string stopped = StatusWord(OVSolveStopped);
+    const std::string stopped = orvanta_results::StatusWord(OVSolveStopped);
     for (std::size_t k = 0; k < records.size(); ++k) {
         const auto pair = std::make_pair(records[k].fields[0], records[k].fields[1]);
-        if (records[k].fields[kStatusField] == stopped)
+        if (records[k].fields[kStatus] == stopped)
             lastStopped[pair] = k;
         else
             solved.insert(pair);
@@ -261,7 +229,7 @@ bool PutInRunOrder(const Options& options, const std::vector<Input>& inputs,
     for (std::size_t k = 0; k < records.size(); ++k) {
         const Record& record = records[k];
         const auto pair = std::make_pair(record.fields[0], record.fields[1]);
-        if (record.fields[kStatusField] == stopped &&
+        if (record.fields[kStatus] == stopped &&
             (solved.count(pair) != 0 || lastStopped[pair] != k))
             continue;
         if (const auto at = place.find(record.fields[0]); at != place.end())

@@ -468,3 +468,34 @@ TEST(AppInputs, AMalformedStandardFileEndsOnlyItself) {
 }  // namespace
 
 #endif
+
+namespace {
+
+// Guards the JSON lines against a field or a setting other than the CSV's: each line holds the
+// CSV line's values under its column names (null for an empty field), the run's settings on
+// every line whatever the variant, and a name that needs escaping stays one string.
+TEST(AppOutputs, JsonLinesHoldTheCsvLines) {
+    ScopedWorkDir workDir;
+    const std::string name = "a \"b\".LP";
+    WriteBytes(name, kWorkedExample);
+    const Outcome run = RunSolve("--jsonl r.jsonl --csv r.csv --node-limit 5 --threads 2 'a \"b\".LP'");
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    const std::vector<std::string> csv = test_files::Lines(ReadBytes("r.csv"));
+    const std::vector<std::string> json = test_files::Lines(ReadBytes("r.jsonl"));
+    ASSERT_EQ(3u, csv.size());
+    ASSERT_EQ(2u, json.size());
+    const std::string prefix = "{\"file\":\"a \\\"b\\\".LP\",\"variant\":\"";
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::string seconds = csv[k + 1].substr(0, csv[k + 1].rfind(",0,2,,5,,"));
+        const std::string secondsValue = seconds.substr(seconds.rfind(',') + 1);
+        EXPECT_EQ(prefix + (k == 0 ? "float" : "int") +
+                      "\",\"rows\":2,\"columns\":3,\"ones\":4,\"objective\":3,\"status\":"
+                      "\"optimal\",\"bound\":3,\"gap\":0,\"seconds\":" + secondsValue +
+                      ",\"nodes\":0,\"threads\":2,\"time_limit\":null,\"node_limit\":5,"
+                      "\"gap_limit\":null,\"version\":\"" ORVANTA_VERSION_TEXT "\"}",
+                  json[k]);
+        EXPECT_NE(std::string::npos, csv[k + 1].find(",0,2,,5,," ORVANTA_VERSION_TEXT)) << csv[k + 1];
+    }
+}
+
+}  // namespace

@@ -15,7 +15,7 @@ class Model:
     """A packing problem over a dense 0/1 matrix, immutable once built."""
 
     def __init__(self, matrix: numpy.typing.ArrayLike, right_parts: numpy.typing.ArrayLike) -> None:
-        """Rows x columns cells of 0/1 (bool or integer dtype, 1 to 5000 of each) and one right
+        """Rows x columns cells of 0/1 (bool, integer or float dtype, 1 to 5000 of each) and one right
         part per row (0 to 2147483647). ValueError/TypeError name the first offending input."""
     @staticmethod
     def test_model() -> "Model":
