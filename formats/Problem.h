@@ -38,6 +38,9 @@ struct Problem {
     std::vector<double> objective;
     std::vector<double> columnLower;
     std::vector<double> columnUpper;
+    // Columns whose upper bound readers take differently, 1 or infinity (an integer marker and
+    // a lower bound alone): accepted only where 1 changes nothing.
+    std::vector<int> disputedUpper;
     std::vector<double> rowLower;
     std::vector<double> rowUpper;
     std::vector<std::vector<std::uint64_t>> ones;
