@@ -73,6 +73,12 @@ bool CheckOutputs(const Options& options, const std::vector<Input>& inputs, std:
                     {"--solutions", (fs::path(options.solutions) / (input.name + variant)).string()});
     std::map<std::string, const Output*> outputKeys;
     for (const Output& output : outputs) {
+        if ((output.option == "--export-mps" || output.option == "--export-lp") &&
+            orvanta_formats::IsCompressedName(output.path) && !orvanta_formats::CanCompress()) {
+            problem = output.option + " '" + output.path +
+                      "': this build writes no compressed files (built without zlib)";
+            return false;
+        }
         const std::string key = FileKey(output.path);
         if (const auto input = inputKeys.find(key); input != inputKeys.end()) {
             problem = output.option + " would overwrite the input '" + *input->second + "'";

@@ -32,8 +32,8 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 }
 
 bool ReadModel(const std::string& path, OVMathModel& model, std::string& message) {
-    const bool standard =
-        orvanta_formats::IsMpsName(path) || (EndsWith(path, ".lp") && !HoldsLpText(path));
+    const bool standard = orvanta_formats::IsMpsName(path) || EndsWith(path, ".lp.gz") ||
+                          (EndsWith(path, ".lp") && !HoldsLpText(path));
     if (standard) {
         std::string problem;
         if (orvanta_formats::ReadStandardFormat(path, model, problem)) return true;
@@ -64,18 +64,29 @@ bool WriteModel(OVMathModel& model, int series, int experiment, std::string& mes
     return false;
 }
 
-// The model in a standard format, written whole: a failure leaves an older file as it was.
+// The model in a standard format, written whole: a failure leaves an older file as it was. A
+// name ending in ".gz" is written compressed, as the readers take it.
 bool ExportTo(const std::string& path, orvanta_formats::StandardFormat format, OVMathModel& model,
               bool integer, std::string& message) {
     orvanta_files::WholeFile file(path);
+    bool compressed = true;
     if (file.IsOpen()) {
-        const orvanta_formats::TextSink sink = [&file](const char* data, std::size_t size) {
+        const orvanta_formats::TextSink toFile = [&file](const char* data, std::size_t size) {
             return file.Write(data, size);
         };
+        const bool compress = orvanta_formats::IsCompressedName(path);
+        orvanta_formats::Compressor compressor(toFile);
+        const orvanta_formats::TextSink sink = compress ? compressor.Sink() : toFile;
         if (format == orvanta_formats::StandardFormat::Mps)
             orvanta_formats::WriteMps(model, integer, sink);
         else
             orvanta_formats::WriteLp(model, integer, sink);
+        compressed = !compress || compressor.Finish();
+    }
+    // Unless the file's own error says why, a compression that failed leaves the file out.
+    if (!compressed && !file.Error()) {
+        message += std::string(kProgram) + ": cannot write " + path + ": the compression failed\n";
+        return false;
     }
     const std::error_code error = file.Commit();
     if (!error) return true;

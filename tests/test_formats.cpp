@@ -111,10 +111,39 @@ TEST(StandardFormats, ExportsReadBackAsTheSameModel) {
     WriteCompressed("m.mps.gz", ReadBytes("m.mps"), 1);
     ASSERT_TRUE(orvanta_formats::ReadStandardFormat("m.mps.gz", read, problem)) << problem;
     ExpectSameModel(written, read);
+    // Written compressed as the program writes NAME.mps.gz: gzip, read back alike, and a sink
+    // that says no stops the compressor.
+    for (const bool integer : {false, true}) {
+        std::string compressed;
+        orvanta_formats::Compressor compressor([&compressed](const char* data, std::size_t size) {
+            compressed.append(data, size);
+            return true;
+        });
+        orvanta_formats::WriteMps(written, integer, compressor.Sink());
+        ASSERT_TRUE(compressor.Finish());
+        ASSERT_GE(compressed.size(), 2u);
+        EXPECT_EQ("\x1f\x8b", compressed.substr(0, 2));
+        WriteBytes("written.mps.gz", compressed);
+        OVMathModel back;
+        ASSERT_TRUE(orvanta_formats::ReadStandardFormat("written.mps.gz", back, problem))
+            << problem;
+        ExpectSameModel(written, back);
+    }
+    int calls = 0;
+    orvanta_formats::Compressor refused([&calls](const char*, std::size_t) { return ++calls < 0; });
+    const std::string text = Written(written, StandardFormat::Mps, true);
+    // The first piece may stay within zlib's own buffer; the end hands it on at the latest.
+    const bool first = refused.Sink()(text.data(), text.size());
+    EXPECT_FALSE(first && refused.Finish());
+    EXPECT_FALSE(refused.Sink()(text.data(), text.size()));
+    EXPECT_EQ(1, calls);
     WriteBytes("cut.mps.gz", ReadBytes("m.mps.gz").substr(0, 200));
     EXPECT_FALSE(orvanta_formats::ReadStandardFormat("cut.mps.gz", read, problem));
     EXPECT_EQ(0u, problem.find("cannot be decompressed: ")) << problem;
 #else
+    EXPECT_FALSE(orvanta_formats::CanCompress());
+    orvanta_formats::Compressor compressor([](const char*, std::size_t) { return true; });
+    EXPECT_FALSE(compressor.Finish());
     WriteBytes("m.mps.gz", ReadBytes("m.mps"));
     EXPECT_FALSE(orvanta_formats::ReadStandardFormat("m.mps.gz", read, problem));
     EXPECT_EQ("is compressed (.gz), and this build reads no compressed files (built without zlib)",
