@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ModelFiles.h"
 #include "StandardFormats.h"
 
 namespace orvanta_app {
@@ -45,14 +46,6 @@ std::string LpTextFileName(int series, int experiment) {
     char name[32];
     std::snprintf(name, sizeof name, "WSN_%02d_%03d.LP", series, experiment);
     return name;
-}
-
-bool HoldsLpText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line == "# LP Problem";
 }
 
 bool CheckOutputs(const Options& options, const std::vector<Input>& inputs, std::string& problem) {
@@ -93,7 +86,7 @@ bool CheckOutputs(const Options& options, const std::vector<Input>& inputs, std:
         std::error_code error;
         if (!fs::is_regular_file(output.path, error)) continue;
         // Another run's export of the same format may be replaced; a model of another kind not.
-        const bool lpText = HoldsLpText(output.path);
+        const bool lpText = orvanta_formats::HoldsLpText(output.path);
         const bool holdsModel =
             output.option == "--csv"          ? lpText || IsModelName(output.path) ||
                                                     orvanta_formats::IsMpsName(output.path)

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "ModelFiles.h"
 #include "NumberText.h"
 #include "StandardFormats.h"
 #include "WholeFile.h"
@@ -26,26 +27,10 @@ using orvanta_formats::ShortestText;
 
 constexpr char kProgram[] = "orvanta-solve";
 
-bool EndsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 bool ReadModel(const std::string& path, OVMathModel& model, std::string& message) {
-    const bool standard = orvanta_formats::IsMpsName(path) || EndsWith(path, ".lp.gz") ||
-                          (EndsWith(path, ".lp") && !HoldsLpText(path));
-    if (standard) {
-        std::string problem;
-        if (orvanta_formats::ReadStandardFormat(path, model, problem)) return true;
-        message += path + ": " + problem + "\n";
-        return false;
-    }
-    OVLpTextResult result;
-    if (OVReadLpText(path.c_str(), model, result) == 1) return true;
-    message += path + ":";
-    if (result.m_nLine != 0)
-        message += std::to_string(result.m_nLine) + ":" + std::to_string(result.m_nColumn) + ":";
-    message += std::string(" ") + result.m_sMessage + "\n";
+    std::string problem;
+    if (orvanta_formats::ReadModelFile(path, model, problem)) return true;
+    message += path + problem + "\n";
     return false;
 }
 
@@ -69,22 +54,13 @@ bool WriteModel(OVMathModel& model, int series, int experiment, std::string& mes
 bool ExportTo(const std::string& path, orvanta_formats::StandardFormat format, OVMathModel& model,
               bool integer, std::string& message) {
     orvanta_files::WholeFile file(path);
-    bool compressed = true;
-    if (file.IsOpen()) {
-        const orvanta_formats::TextSink toFile = [&file](const char* data, std::size_t size) {
-            return file.Write(data, size);
-        };
-        const bool compress = orvanta_formats::IsCompressedName(path);
-        orvanta_formats::Compressor compressor(toFile);
-        const orvanta_formats::TextSink sink = compress ? compressor.Sink() : toFile;
-        if (format == orvanta_formats::StandardFormat::Mps)
-            orvanta_formats::WriteMps(model, integer, sink);
-        else
-            orvanta_formats::WriteLp(model, integer, sink);
-        compressed = !compress || compressor.Finish();
-    }
+    const orvanta_formats::TextSink toFile = [&file](const char* data, std::size_t size) {
+        return file.Write(data, size);
+    };
+    const bool written =
+        file.IsOpen() && orvanta_formats::WriteStandard(path, format, model, integer, toFile);
     // Unless the file's own error says why, a compression that failed leaves the file out.
-    if (!compressed && !file.Error()) {
+    if (!written && file.IsOpen() && !file.Error()) {
         message += std::string(kProgram) + ": cannot write " + path + ": the compression failed\n";
         return false;
     }
