@@ -1,6 +1,6 @@
 // The standard formats' readers on files that another tool wrote: GLPK's examples and the tests'
-// own packing models, each written by glpsol in fixed MPS, free MPS and LP, in the test's
-// temporary folder. Every file is either read and solved to glpsol's optimum, or refused as not
+// own packing models, each written by glpsol in fixed MPS, free MPS (also compressed) and LP, in
+// the test's temporary folder. Every file is either read and solved to glpsol's optimum, or refused as not
 // a packing problem; never refused as not well-formed, since glpsol itself reads it. Skipped
 // where glpsol is missing (Debian: glpk-utils).
 #if __has_include(<StandardFormats.h>) && !defined(_WIN32)
@@ -47,8 +47,9 @@ bool OnPath(const std::string& program) {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-// glpsol's option that reads a file of that name.
-const char* ReadOption(const std::string& name) {
+// glpsol's option that reads a file of that name (compressed when it ends in ".gz").
+const char* ReadOption(std::string name) {
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".gz") == 0) name.resize(name.size() - 3);
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mod") == 0) return "--math";
     if (name.size() > 9 && name.compare(name.size() - 9, 9, ".free.mps") == 0) return "--freemps";
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mps") == 0) return "--mps";
@@ -60,16 +61,21 @@ bool Glpsol(const std::string& arguments, const std::string& log) {
            0;
 }
 
-// The model in the file written as fixed MPS, free MPS and LP by glpsol; their names.
+// The model in the file written as fixed MPS, free MPS and LP by glpsol, and as compressed free
+// MPS where the readers decompress; their names.
 std::vector<std::string> WrittenByGlpsol(const std::string& input, const std::string& stem) {
-    const std::string fixed = stem + ".fixed.mps";
-    const std::string free = stem + ".free.mps";
-    const std::string lp = stem + ".glpk.lp";
-    if (!Glpsol(std::string(ReadOption(input)) + " " + Quoted(input) + " --check --wmps " + fixed +
-                    " --wfreemps " + free + " --wlp " + lp,
+    std::vector<std::string> names = {stem + ".fixed.mps", stem + ".free.mps", stem + ".glpk.lp"};
+    if (!Glpsol(std::string(ReadOption(input)) + " " + Quoted(input) + " --check --wmps " +
+                    names[0] + " --wfreemps " + names[1] + " --wlp " + names[2],
                 stem + ".log"))
         return {};
-    return {fixed, free, lp};
+#ifdef ORVANTA_FORMATS_HAVE_ZLIB
+    // glpsol writes one file of each format a run.
+    names.push_back(stem + ".free.mps.gz");
+    if (!Glpsol("--freemps " + names[1] + " --check --wfreemps " + names.back(), stem + ".gz.log"))
+        return {};
+#endif
+    return names;
 }
 
 struct Optimum {
