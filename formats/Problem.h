@@ -74,8 +74,9 @@ private:
     std::vector<bool> objectiveSet_;
 };
 
-// Fills the model when the problem is a packing problem; otherwise problem names the first thing
-// that does not fit, in the order sizes, objective, column bounds, rows (each: its kind, its right
+// Fills the model when the problem is a packing problem (an upper bound of a column at least the
+// least right part of the rows holding it changes nothing and is taken); otherwise problem names
+// the first thing that does not fit, in the order sizes, objective, column bounds, rows (each: its kind, its right
 // part, its coefficients by column).
 bool Accept(const Problem& p, OVMathModel& model, std::string& problem);
 

@@ -5,8 +5,8 @@
 // MPS file states no sense), rows R0.. "<= right part", columns y0.. in 0..infinity, integer when
 // asked, in the layout CoinUtils' writers give. Read: a file is accepted when it states a packing
 // problem (maximize the sum of all variables or minimize its negative; every row an upper bound
-// with 0/1 coefficients and a whole right part 0..2147483647; bounds 0..infinity; 1..5000 rows and
-// columns); otherwise the problem names the first thing that does not fit, in the order sizes,
+// with 0/1 coefficients and a whole right part 0..2147483647; bounds 0..infinity, or an upper
+// bound that no solution reaches anyway; 1..5000 rows and columns); otherwise the problem names the first thing that does not fit, in the order sizes,
 // objective, column bounds, rows (each: its kind, its right part, its coefficients by column). A
 // text that is not well-formed is refused with the first fault, "line N: ..." where the line is
 // known. Nothing is printed.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ModelFiles.h"
 #include "SameModel.h"
 #include "ScopedWorkDir.h"
 #include "StandardFormats.h"
@@ -593,6 +594,62 @@ TEST(StandardFormats, ReadsFilesAsTheirPeersDo) {
         OVMathModel expected;
         test_models::Fill(expected, c.rows, c.rightParts);
         ExpectSameModel(expected, model);
+    }
+}
+
+// Guards the choice of reader that the program and the Python module share, and the line that
+// follows the file's name: a standard format by its name (an .lp file unless it holds LP text),
+// the library's LP text otherwise; the written format by the name, compressed for ".gz".
+TEST(StandardFormats, ModelFilesAreReadAndWrittenAsTheProgramTakesThem) {
+    ScopedWorkDir workDir;
+    OVMathModel example;
+    test_models::FillWorkedExample(example);
+    struct Named {
+        const char* name;
+        std::string text;
+        const char* problem;  // nullptr: read as the worked example
+    };
+    const Named cases[] = {
+        {"text.LP", test_files::kWorkedExample, nullptr},
+        {"text.lp", test_files::kWorkedExample, nullptr},
+        {"other.lp", Written(example, StandardFormat::Lp, true), nullptr},
+        {"model.mps", Written(example, StandardFormat::Mps, false), nullptr},
+        {"bad.mps", "NAME\nROWS\n N OBJ\nCOLUMNS\n x Q 1\nENDATA\n", ": line 5: unknown row Q"},
+        {"bad.LP", "hello\n", ":1:1: expected \"# LP Problem\""},
+        {"bad.lp", "hello\n", ": line 1: expected Maximize or Minimize, not hello"},
+        {"absent.mps", "", ": cannot be opened: No such file or directory"},
+    };
+    for (const Named& c : cases) {
+        if (!c.text.empty()) WriteBytes(c.name, c.text);
+        OVMathModel model;
+        std::string problem;
+        const bool read = orvanta_formats::ReadModelFile(c.name, model, problem);
+        EXPECT_EQ(c.problem == nullptr, read) << c.name << problem;
+        if (c.problem != nullptr) {
+            EXPECT_EQ(c.problem, problem) << c.name;
+            continue;
+        }
+        ExpectSameModel(example, model);
+    }
+    EXPECT_TRUE(orvanta_formats::IsStandardInput("m.lp.gz"));
+    EXPECT_FALSE(orvanta_formats::IsStandardInput("text.lp"));
+    for (const char* name : {"w.mps", "w.lp", "w.mps.gz", "w.lp.gz"}) {
+        const bool compressed = orvanta_formats::IsCompressedName(name);
+        if (compressed && !orvanta_formats::CanCompress()) continue;
+        std::string bytes;
+        ASSERT_TRUE(orvanta_formats::WriteStandard(
+            name, orvanta_formats::NamedFormat(name), example, true,
+            [&bytes](const char* data, std::size_t size) {
+                bytes.append(data, size);
+                return true;
+            }))
+            << name;
+        EXPECT_EQ(compressed, bytes.compare(0, 2, "\x1f\x8b") == 0) << name;
+        WriteBytes(name, bytes);
+        OVMathModel back;
+        std::string problem;
+        ASSERT_TRUE(orvanta_formats::ReadModelFile(name, back, problem)) << name << problem;
+        ExpectSameModel(example, back);
     }
 }
 
