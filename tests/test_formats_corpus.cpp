@@ -1,13 +1,15 @@
-// The standard formats' readers on files that another tool wrote: GLPK's examples and the tests'
-// own packing models, each written by glpsol in fixed MPS, free MPS (also compressed) and LP, in
-// the test's temporary folder. Every file is either read and solved to glpsol's optimum, or refused as not
-// a packing problem; never refused as not well-formed, since glpsol itself reads it. Skipped
-// where glpsol is missing (Debian: glpk-utils).
+// The standard formats' readers on files that other tools wrote: GLPK's examples and the tests'
+// own packing models, each written by glpsol in fixed MPS, free MPS (also compressed) and LP, and
+// written again by the cbc program in its MPS and LP where it is there, all in the test's
+// temporary folder. Every file is either read and solved to glpsol's optimum, or refused as not a
+// packing problem; never refused as not well-formed, since the tool that wrote it reads it.
+// Skipped where glpsol is missing (Debian: glpk-utils).
 #if __has_include(<StandardFormats.h>) && !defined(_WIN32)
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,9 +58,36 @@ const char* ReadOption(std::string name) {
     return "--lp";
 }
 
+bool Run(const std::string& program, const std::string& arguments, const std::string& log) {
+    return std::system(("timeout 60 " + program + " " + arguments + " > " + Quoted(log) + " 2>&1")
+                           .c_str()) == 0;
+}
+
 bool Glpsol(const std::string& arguments, const std::string& log) {
-    return std::system(("timeout 60 glpsol " + arguments + " > " + Quoted(log) + " 2>&1").c_str()) ==
-           0;
+    return Run("glpsol", arguments, log);
+}
+
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+// The model in glpsol's free MPS file written again by the cbc program, as MPS (compressed where
+// cbc has zlib) and LP; the names of the files it wrote.
+std::vector<std::string> WrittenByCbc(const std::string& freeMps, const std::string& stem) {
+    std::vector<std::string> names;
+    for (const char* ending : {".cbc.mps", ".cbc.lp"}) {
+        const std::string name = stem + ending;
+        // Without presolve, cbc exports the model as read, not its presolved form.
+        if (!Run("cbc", "-presolve off -import " + Quoted(freeMps) + " -export " + Quoted(name),
+                 name + ".log"))
+            continue;
+        if (Exists(name + ".gz"))
+            names.push_back(name + ".gz");
+        else if (Exists(name))
+            names.push_back(name);
+    }
+    return names;
 }
 
 // The model in the file written as fixed MPS, free MPS and LP by glpsol, and as compressed free
@@ -86,12 +115,14 @@ struct Optimum {
 
 // glpsol's optimum of the file: with --nomip the continuous one, else the integer one when the
 // file has integer columns.
+// cbc's MPS is fixed MPS where its names allow, free MPS otherwise.
 Optimum GlpsolOptimum(const std::string& file, bool continuous) {
     Optimum optimum;
     const std::string log = file + (continuous ? ".nomip" : ".mip");
-    if (!Glpsol(std::string(ReadOption(file)) + " " + Quoted(file) +
-                    (continuous ? " --nomip" : "") + " -o " + Quoted(log + ".out"),
-                log))
+    const std::string read = ReadOption(file);
+    const std::string options = " " + Quoted(file) + (continuous ? " --nomip" : "") + " -o " +
+                                Quoted(log + ".out");
+    if (!Glpsol(read + options, log) && (read != "--mps" || !Glpsol("--freemps" + options, log)))
         return optimum;
     std::ifstream in(log + ".out");
     for (std::string line; std::getline(in, line);) {
@@ -107,9 +138,9 @@ Optimum GlpsolOptimum(const std::string& file, bool continuous) {
 }
 
 // Guards the readers against the files of the tools that users bring them from: each file glpsol
-// writes is read as glpsol reads it (the same optimum, continuous and integer) or refused as not
-// a packing problem, never as a file that is not well-formed.
-TEST(StandardFormatsCorpus, GlpsolFilesAreSolvedAlikeOrRefusedAsNotPacking) {
+// or cbc writes is read as glpsol reads it (the same optimum, continuous and integer) or refused
+// as not a packing problem, never as a file that is not well-formed.
+TEST(StandardFormatsCorpus, FilesOfGlpsolAndCbcAreSolvedAlikeOrRefusedAsNotPacking) {
     if (!OnPath("glpsol") || !OnPath("timeout")) GTEST_SKIP() << "glpsol is missing (glpk-utils)";
     ScopedWorkDir workDir;
     std::vector<std::string> inputs;
@@ -173,15 +204,22 @@ TEST(StandardFormatsCorpus, GlpsolFilesAreSolvedAlikeOrRefusedAsNotPacking) {
         test_files::WriteBytes(name, binaries + "\nEnd\n");
         inputs.push_back(name);
     }
+    // cbc's own forms where the program is there (Debian: coinor-cbc).
+    const bool cbc = OnPath("cbc");
+    if (!cbc) std::printf("cbc is missing (coinor-cbc): only glpsol's files are read\n");
     Orvanta solver;
     int files = 0;
+    int byCbc = 0;
     int solved = 0;
     for (std::size_t k = 0; k < inputs.size(); ++k) {
         const std::string stem = "m" + std::to_string(k) + "-" + fs::path(inputs[k]).stem().string();
-        const std::vector<std::string> written = WrittenByGlpsol(inputs[k], stem);
+        std::vector<std::string> written = WrittenByGlpsol(inputs[k], stem);
         EXPECT_FALSE(written.empty()) << inputs[k] << ": glpsol wrote nothing";
+        if (cbc && !written.empty())
+            for (const std::string& name : WrittenByCbc(written[1], stem)) written.push_back(name);
         for (const std::string& file : written) {
             ++files;
+            byCbc += file.find(".cbc.") != std::string::npos ? 1 : 0;
             OVMathModel model;
             std::string problem;
             if (!orvanta_formats::ReadStandardFormat(file, model, problem)) {
@@ -208,6 +246,9 @@ TEST(StandardFormatsCorpus, GlpsolFilesAreSolvedAlikeOrRefusedAsNotPacking) {
     // GLPK's examples hold packing problems too (misp, queens); the own models all are.
     EXPECT_GE(files, 3 * 60);
     EXPECT_GE(solved, 20);
+    if (cbc) {
+        EXPECT_GE(byCbc, 2 * 60);
+    }
 }
 
 }  // namespace
