@@ -243,6 +243,9 @@ TEST(StandardFormatsCorpus, FilesOfGlpsolAndCbcAreSolvedAlikeOrRefusedAsNotPacki
                 << inputs[k] << " as " << file;
         }
     }
+    RecordProperty("files", files);
+    RecordProperty("solved", solved);
+    RecordProperty("byCbc", byCbc);
     // GLPK's examples hold packing problems too (misp, queens); the own models all are.
     EXPECT_GE(files, 3 * 60);
     EXPECT_GE(solved, 20);
