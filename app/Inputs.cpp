@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ModelFiles.h"
 #include "StandardFormats.h"
 #include "WholeFile.h"
 
@@ -81,14 +82,6 @@ std::string LpTextFileName(int series, int experiment) {
     return name;
 }
 
-bool HoldsLpText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line == "# LP Problem";
-}
-
 bool CheckOutputs(const Options& options, const std::vector<Input>& inputs, std::string& problem) {
     std::map<std::string, const std::string*> inputKeys;
     std::map<FileIdentity, const std::string*> inputIdentities;
@@ -120,6 +113,12 @@ bool CheckOutputs(const Options& options, const std::vector<Input>& inputs, std:
     std::map<FileIdentity, const Output*> outputIdentities;
     for (const Output& output : outputs) {
         if (!CheckSystemName(output, problem)) return false;
+        if ((output.option == "--export-mps" || output.option == "--export-lp") &&
+            orvanta_formats::IsCompressedName(output.path) && !orvanta_formats::CanCompress()) {
+            problem = output.option + " '" + output.path +
+                      "': this build writes no compressed files (built without zlib)";
+            return false;
+        }
         const std::string key = FileKey(output.path);
         FileIdentity identity;
         const bool exists = IdentityOf(output.path, identity);
@@ -148,7 +147,7 @@ bool CheckOutputs(const Options& options, const std::vector<Input>& inputs, std:
         std::error_code error;
         if (!fs::is_regular_file(output.path, error)) continue;
         // Another run's export of the same format may be replaced; a model of another kind not.
-        const bool lpText = HoldsLpText(output.path);
+        const bool lpText = orvanta_formats::HoldsLpText(output.path);
         const bool holdsModel =
             output.option == "--csv" || output.option == "--jsonl"
                                               ? lpText || IsModelName(output.path) ||

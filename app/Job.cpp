@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "CsvSchema.h"
+#include "ModelFiles.h"
 #include "NumberText.h"
 #include "Sinks.h"
 #include "StandardFormats.h"
@@ -21,26 +22,10 @@ using orvanta_formats::ShortestText;
 using orvanta_results::CsvField;
 using orvanta_results::SolveRecord;
 
-bool EndsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 bool ReadModel(const std::string& path, OVMathModel& model, std::string& message) {
-    const bool standard =
-        orvanta_formats::IsMpsName(path) || (EndsWith(path, ".lp") && !HoldsLpText(path));
-    if (standard) {
-        std::string problem;
-        if (orvanta_formats::ReadStandardFormat(path, model, problem)) return true;
-        message += path + ": " + problem + "\n";
-        return false;
-    }
-    OVLpTextResult result;
-    if (OVReadLpText(path.c_str(), model, result) == 1) return true;
-    message += path + ":";
-    if (result.m_nLine != 0)
-        message += std::to_string(result.m_nLine) + ":" + std::to_string(result.m_nColumn) + ":";
-    message += std::string(" ") + result.m_sMessage + "\n";
+    std::string problem;
+    if (orvanta_formats::ReadModelFile(path, model, problem)) return true;
+    message += path + problem + "\n";
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "CsvSchema.h"
+#include "ModelFiles.h"
 #include "StandardFormats.h"
 #include "orvanta/OVLpText.h"
 #include "NumberText.h"
@@ -127,18 +128,20 @@ bool WriteModel(OVMathModel& model, int series, int experiment, std::string& mes
     return false;
 }
 
-// The model in a standard format, written whole: a failure leaves an older file as it was.
+// The model in a standard format, written whole: a failure leaves an older file as it was. A
+// name ending in ".gz" is written compressed, as the readers take it.
 bool ExportTo(const std::string& path, orvanta_formats::StandardFormat format, OVMathModel& model,
               bool integer, std::string& message) {
     orvanta_files::WholeFile file(path);
-    if (file.IsOpen()) {
-        const orvanta_formats::TextSink sink = [&file](const char* data, std::size_t size) {
-            return file.Write(data, size);
-        };
-        if (format == orvanta_formats::StandardFormat::Mps)
-            orvanta_formats::WriteMps(model, integer, sink);
-        else
-            orvanta_formats::WriteLp(model, integer, sink);
+    const orvanta_formats::TextSink toFile = [&file](const char* data, std::size_t size) {
+        return file.Write(data, size);
+    };
+    const bool written =
+        file.IsOpen() && orvanta_formats::WriteStandard(path, format, model, integer, toFile);
+    // Unless the file's own error says why, a compression that failed leaves the file out.
+    if (!written && file.IsOpen() && !file.Error()) {
+        message += std::string(kProgram) + ": cannot write " + path + ": the compression failed\n";
+        return false;
     }
     const std::error_code error = file.Commit();
     if (!error) return true;

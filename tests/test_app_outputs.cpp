@@ -59,6 +59,7 @@ struct OutputCase {
 const OutputCase kOutputs[] = {
     {"--write 0 0", "output/WSN_00_000.LP"},
     {"--export-mps out/m.mps", "out/m.mps"},
+    {"--export-mps out/m.mps.gz", "out/m.mps.gz"},
     {"--export-lp out/m.lp", "out/m.lp"},
     {"--solutions out", "out/model.float.sol"},
 };

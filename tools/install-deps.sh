@@ -10,7 +10,7 @@ packages=()
 for group in "$@"; do
   case "$group" in
     build)    packages+=(g++ make cmake pkg-config coinor-libcbc-dev zlib1g-dev) ;;
-    test)     packages+=(libgtest-dev libgmock-dev locales parallel) ;;
+    test)     packages+=(libgtest-dev libgmock-dev locales parallel glpk-utils coinor-cbc) ;;
     python)   packages+=(pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas) ;;
     # The README's recipes for several machines: an sshd and a one-node Slurm cluster in a test.
     recipes)  packages+=(openssh-server openssh-client rsync parallel slurm-wlm munge util-linux) ;;

@@ -44,11 +44,12 @@ echo "== orvanta_tests under memcheck"
 echo "== orvanta_app_tests under memcheck"
 # The host program's tests start orvanta-solve through /bin/sh: traced too, each process with a
 # log of its own, so that no report mixes into the output the tests compare. Left out: the tests
-# that time a signal, and those that set a file size or address space limit, which valgrind's own
-# logs and thread stacks would run into.
+# that time a signal, those that set a file size or address space limit, which valgrind's own
+# logs and thread stacks would run into, and the corpus of glpsol's and cbc's files (every run of
+# theirs traced too; the readers' own tests run here).
 "${memcheck[@]}" --trace-children=yes --log-file="$logs/app.%p.log" \
   "$build/tests/orvanta_app_tests" \
-  --gtest_filter='-Readme.*:AppBatch.GnuParallel*:AppLimits.*:AppResume.GoesOnAfterSigterm:AppResume.EveryStopSignal*:AppOutputs.AFailed*:AppThreadLimits.*:AppNodeLimit.*' \
+  --gtest_filter='-Readme.*:AppBatch.GnuParallel*:AppLimits.*:AppResume.GoesOnAfterSigterm:AppResume.EveryStopSignal*:AppOutputs.AFailed*:AppThreadLimits.*:AppNodeLimit.*:StandardFormatsCorpus.*' \
   || status=1
 
 echo "== orvanta_fault_tests under memcheck"
