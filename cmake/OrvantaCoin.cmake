@@ -11,11 +11,25 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
   set(ENV{PKG_CONFIG_LIBDIR} "${ORVANTA_MINGW_CACHE}/lib/pkgconfig")
   set(ENV{PKG_CONFIG_PATH} "")
   pkg_check_modules(ORVANTA_COIN REQUIRED cbc osi-clp clp coinutils)
+  # The cache's libraries by their files, not as -l flags: a cache built afresh (say, one whose CBC
+  # now has its threads) then relinks what a build folder made before.
+  set(ORVANTA_COIN_LINK "")
+  foreach(flag IN LISTS ORVANTA_COIN_STATIC_LDFLAGS)
+    set(file "")
+    if(flag MATCHES "^-l(.+)$")
+      set(file "${ORVANTA_MINGW_CACHE}/lib/lib${CMAKE_MATCH_1}.a")
+    endif()
+    if(file AND EXISTS "${file}")
+      list(APPEND ORVANTA_COIN_LINK "${file}")
+    else()
+      list(APPEND ORVANTA_COIN_LINK "${flag}")
+    endif()
+  endforeach()
   add_library(Orvanta::coin INTERFACE IMPORTED)
   set_target_properties(Orvanta::coin PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES "${ORVANTA_COIN_STATIC_INCLUDE_DIRS}"
     INTERFACE_COMPILE_OPTIONS "${ORVANTA_COIN_STATIC_CFLAGS_OTHER}"
-    INTERFACE_LINK_LIBRARIES "${ORVANTA_COIN_STATIC_LDFLAGS}")
+    INTERFACE_LINK_LIBRARIES "${ORVANTA_COIN_LINK}")
 else()
 pkg_check_modules(ORVANTA_COIN REQUIRED IMPORTED_TARGET cbc osi-clp clp coinutils)
 add_library(Orvanta::coin INTERFACE IMPORTED)
