@@ -198,7 +198,8 @@ orvanta_solver::EngineResult SolveOnFourThreads(double boundThreadShare) {
 TEST(IntegerSearchDeterminism, FourThreadsGiveTheSameSolveTwice) {
     const orvanta_solver::SearchSettings shipped;
     std::vector<orvanta_solver::EngineResult> results;
-    for (int run = 0; run < 2; ++run) results.push_back(SolveOnFourThreads(shipped.boundThreadShare));
+    for (int run = 0; run < 2; ++run)
+        results.push_back(SolveOnFourThreads(shipped.boundThreadShare));
     EXPECT_EQ(results[0].status, orvanta_solver::SolveStatus::kOptimal);
     EXPECT_GT(results[0].nodes, 6 * kRoundBudget);
     EXPECT_EQ(results[1].status, results[0].status);

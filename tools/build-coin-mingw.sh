@@ -115,13 +115,19 @@ for src in "${SOURCES[@]}"; do
     cd build-mingw
     # shellcheck disable=SC2086 # the extra options are words
     ../configure --prefix="$PREFIX" --host="$HOST" --disable-shared --enable-static \
-      ${EXTRA_OPTIONS[$src]:-} --without-lapack --without-blas --without-glpk --disable-zlib --disable-bzlib \
+      ${EXTRA_OPTIONS[$src]:-} --without-lapack --without-blas --without-glpk --disable-zlib \
+      --disable-bzlib \
       F77=unavailable CXXFLAGS="-O2" CFLAGS="-O2" >configure.log 2>&1 \
       || { tail -n 40 configure.log >&2; find . -name config.log -exec tail -n 60 {} \; >&2; exit 1; }
     make -j"$JOBS" >make.log 2>&1 || { tail -n 60 make.log >&2; exit 1; }
     make install >install.log 2>&1 || { tail -n 40 install.log >&2; exit 1; }
   )
 done
+
+# Only a CBC configured with its threads makes a cache of this kind.
+cbc_config=$(find . -path './coinor-cbc-*/build-mingw/Cbc/src/config.h' | head -n 1)
+grep -qs '^#define CBC_THREAD 1' "$cbc_config" \
+  || { echo "build-coin-mingw: CBC was configured without its threads" >&2; exit 1; }
 
 # GoogleTest from Debian's googletest package (its sources in /usr/src/googletest), built with the
 # same toolchain so the Windows test program links against it.
@@ -134,11 +140,6 @@ cmake -S "$GTEST_SRC" -B gtest-build \
   -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON >gtest.log 2>&1 || { tail -n 40 gtest.log >&2; exit 1; }
 cmake --build gtest-build -j"$JOBS" >>gtest.log 2>&1 || { tail -n 40 gtest.log >&2; exit 1; }
 cmake --install gtest-build >>gtest.log 2>&1 || { tail -n 40 gtest.log >&2; exit 1; }
-
-# Only a CBC configured with its threads makes a cache of this kind.
-cbc_config=$(find . -path './coinor-cbc-*/build-mingw/Cbc/src/config.h' | head -n 1)
-grep -qs '^#define CBC_THREAD 1' "$cbc_config" \
-  || { echo "build-coin-mingw: CBC was configured without its threads" >&2; exit 1; }
 
 # The kind of cache, then which sources it was built from.
 {
