@@ -75,7 +75,8 @@ void WriteStandardFile(Model& model, const py::object& pathLike,
     const std::string name = FsDecode(pathLike);
     const std::string bytes = FsEncode(pathLike);
     if (orvanta_formats::IsCompressedName(bytes) && !orvanta_formats::CanCompress())
-        throw py::value_error(name + ": this build writes no compressed files (built without zlib)");
+        throw py::value_error(name +
+                              ": this build writes no compressed files (built without zlib)");
     bool written = false;
     bool compressionFailed = false;
     std::error_code error;
@@ -169,7 +170,8 @@ std::unique_ptr<Model> Read(const py::object& path) {
     if (!accepted) {
         // The program's line: what the file holds is a ValueError, a file not had an OSError.
         const std::string message = name + problem;
-        if (StartsWith(problem, ": cannot be opened: ") || StartsWith(problem, ": cannot be read: "))
+        if (StartsWith(problem, ": cannot be opened: ") ||
+            StartsWith(problem, ": cannot be read: "))
             RaiseOsError(NumberOfText(problem), message);
         throw py::value_error(message);
     }

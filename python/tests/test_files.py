@@ -1,6 +1,7 @@
 """Model files from Python as orvanta-solve takes and exports them: read() with the program's
 choice of reader and its messages, the writers of the standard formats, whole files."""
 
+import concurrent.futures
 import gzip
 import os
 import pathlib
@@ -20,7 +21,8 @@ RIGHT_PARTS = [2, 1, 0, 2147483647]
 
 WRITERS = {
     "write_mps": lambda model, path, integer: model.write_mps(path, integer=integer),
-    "write_lp_standard": lambda model, path, integer: model.write_lp_standard(path, integer=integer),
+    "write_lp_standard":
+        lambda model, path, integer: model.write_lp_standard(path, integer=integer),
     "write": lambda model, path, integer: model.write(path, integer=integer),
 }
 
@@ -125,14 +127,16 @@ def test_files_of_other_tools_are_read_as_their_peers_read_them(tmp_path, name):
 
 
 # Files refused, each with its exception and the line the program prints for it.
+CUT = REPRODUCERS["rhs-two-blanks.mps"][0].replace("ENDATA", "BOUNDS\n UP BND x0 2\nENDATA")
+MISSING = ": cannot be opened: No such file or directory"
 REFUSED = [
     ("section.mps", "NAME x\nFOO\n", ValueError, "section.mps: line 2: unknown section FOO"),
-    ("cut.mps", REPRODUCERS["rhs-two-blanks.mps"][0].replace("ENDATA", "BOUNDS\n UP BND x0 2\nENDATA"),
-     ValueError, "cut.mps: column x0 has the upper bound 2 (bounds 0..infinity) "
-                 "(only 0/1 packing models can be solved)"),
-    ("text.LP", "# LP Problem\nfoo\n", ValueError, 'text.LP:2:1: expected "#=============================="'),
-    ("missing.mps", None, FileNotFoundError, "missing.mps: cannot be opened: No such file or directory"),
-    ("missing.LP", None, FileNotFoundError, "missing.LP: cannot be opened: No such file or directory"),
+    ("cut.mps", CUT, ValueError, "cut.mps: column x0 has the upper bound 2 (bounds 0..infinity) "
+                                 "(only 0/1 packing models can be solved)"),
+    ("text.LP", "# LP Problem\nfoo\n", ValueError,
+     'text.LP:2:1: expected "#=============================="'),
+    ("missing.mps", None, FileNotFoundError, "missing.mps" + MISSING),
+    ("missing.LP", None, FileNotFoundError, "missing.LP" + MISSING),
 ]
 
 
@@ -156,7 +160,7 @@ def test_a_refused_file_raises_the_line_the_program_prints(tmp_path, monkeypatch
 # Guards against write() guessing a format for a name that read() would not read back as it.
 @pytest.mark.parametrize("name", ["model.LP", "model.txt", "model.gz", "model.mps.bz2"])
 def test_write_refuses_a_name_of_no_standard_format(tmp_path, name):
-    with pytest.raises(ValueError, match="write takes a name ending in .mps, .mps.gz, .lp or .lp.gz"):
+    with pytest.raises(ValueError, match=r"write takes a name ending in \.mps, \.mps\.gz, \.lp"):
         orvanta.Model(MATRIX, RIGHT_PARTS).write(tmp_path / name)
     assert list(tmp_path.iterdir()) == []
 
@@ -178,3 +182,19 @@ def test_exports_are_written_whole(tmp_path):
     with pytest.raises(FileNotFoundError, match="cannot write .*nowhere.*: No such file"):
         model.write_lp_standard(tmp_path / "nowhere" / "model.lp")
     assert sorted(tmp_path.rglob("*")) == before
+
+
+# Guards against writers or readers that share anything between calls (a temporary name, a
+# buffer): one model written and read back by several threads at once, each file its own.
+def test_threads_write_and_read_one_model_at_once(tmp_path):
+    model = orvanta.Model(MATRIX, RIGHT_PARTS)
+    endings = (".mps", ".mps.gz", ".lp", ".lp.gz")
+    names = [f"model{n}{ending}" for n in range(4) for ending in endings]
+
+    def round_trip(name):
+        model.write(tmp_path / name)
+        return orvanta.read(tmp_path / name).matrix.tolist()
+
+    with concurrent.futures.ThreadPoolExecutor(8) as pool:
+        assert list(pool.map(round_trip, names)) == [MATRIX.tolist()] * len(names)
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(names)
