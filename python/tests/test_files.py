@@ -65,8 +65,9 @@ def test_read_takes_the_lp_text_file_and_every_kind_of_path(tmp_path, as_path):
     assert back.file == path
 
 
-# Files from other tools (reproducers of misread free MPS): a bound type without a value and
-# fields apart by more than one blank, read as cbc and glpsol read them, with their optimum.
+# Files from other tools, read as cbc and glpsol read them, with their optimum: free MPS once
+# misread (a bound type without a value, fields apart by more than one blank) and an LP file as
+# glpsol --wlp writes it (bounds no solution reaches, Generals).
 REPRODUCERS = {
     "pl_free.mps": ("""NAME pl_free
 ROWS
@@ -92,7 +93,7 @@ RHS
      RHS  r0  4
 ENDATA
 """, [[1]], [4], 4),
-    "glpsol.lp": ("""\\* Problem: packing *\\
+    "glpsol.lp": ("""\\* Problem: Unknown *\\
 
 Maximize
  obj: + x + y + z
@@ -103,14 +104,12 @@ Subject To
 
 Bounds
  0 <= x <= 2
- y <= 1
+ 0 <= y <= 1
 
 Generals
  x
- z
-
-Binaries
  y
+ z
 
 End
 """, [[1, 0, 1], [0, 1, 1]], [2, 1], 3),
