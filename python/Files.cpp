@@ -93,12 +93,12 @@ void WriteStandardFile(Model& model, const py::object& pathLike,
         if (!compressionFailed) error = file.Commit();
     }
     if (compressionFailed) RaiseOsError(0, "cannot write " + name + ": the compression failed");
-    if (error)
-        RaiseOsError(error.category() == std::generic_category() ||
-                             error.category() == std::system_category()
-                         ? error.value()
-                         : 0,
+    if (error) {
+        // The system's code as an errno where it has one (on every platform).
+        const std::error_condition condition = error.default_error_condition();
+        RaiseOsError(condition.category() == std::generic_category() ? condition.value() : 0,
                      "cannot write " + name + ": " + error.message());
+    }
 }
 
 }  // namespace
@@ -168,7 +168,8 @@ std::unique_ptr<Model> Read(const py::object& path) {
         accepted = orvanta_formats::ReadModelFile(bytes, result->model, problem);
     }
     if (!accepted) {
-        // The program's line: what the file holds is a ValueError, a file not had an OSError.
+        // The program's line: a fault of what the file holds is a ValueError, a file that cannot be
+        // opened or read an OSError.
         const std::string message = name + problem;
         if (StartsWith(problem, ": cannot be opened: ") ||
             StartsWith(problem, ": cannot be read: "))
