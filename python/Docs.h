@@ -41,6 +41,37 @@ library's reader. Raises ValueError "PATH:LINE:COLUMN: expected ..." at the firs
 OSError when the file cannot be opened or read.
 )doc";
 
+constexpr const char* kReadDoc = R"doc(
+Reads a model file as orvanta-solve reads it, with the reader the program chooses: an MPS file
+(fixed or free) for names ending in ".mps" or ".mps.gz", an LP file of other solvers for names
+ending in ".lp.gz" and for ".lp" files whose first line is not "# LP Problem", and an LP text file
+as write_lp writes it for every other name. A name ending in ".gz" is read through gzip. The file
+must state a packing problem. Raises ValueError with the line orvanta-solve prints ("PATH: line
+N: ...", "PATH:LINE:COLUMN: expected ..."), and OSError (FileNotFoundError, PermissionError, ...)
+with that line when the file cannot be opened or read.
+)doc";
+
+constexpr const char* kWriteMpsDoc = R"doc(
+Writes the model as an MPS file to path, as orvanta-solve --export-mps does: maximize the sum of
+the columns stated as minimize its negative, rows R0.. "<= right part", columns in 0..infinity,
+integer unless integer=False; gzip for a name ending in ".gz". The file is written whole: on a
+failure an older file of that name stays as it was. Raises OSError "cannot write PATH: REASON"
+(FileNotFoundError for a missing folder, ...), and ValueError for a ".gz" name in a build without
+zlib.
+)doc";
+
+constexpr const char* kWriteLpStandardDoc = R"doc(
+Writes the model as an LP file of other solvers to path, as orvanta-solve --export-lp does (not
+the LP text file of write_lp): the columns integer unless integer=False, gzip for a name ending in
+".gz", written whole. Raises as write_mps does.
+)doc";
+
+constexpr const char* kWriteDoc = R"doc(
+Writes the model in the format its name asks for, as read reads it back: MPS for a name ending in
+".mps" or ".mps.gz", LP of other solvers for ".lp" or ".lp.gz" (gzip for ".gz"), written whole.
+Raises ValueError for any other name, otherwise as write_mps does.
+)doc";
+
 constexpr const char* kSolveDoc = R"doc(
 Solves the model, the integer variant by default (integer=False: the continuous one), and returns a
 Result. The interpreter is released while the library solves, so threads solve in parallel.

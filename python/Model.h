@@ -1,5 +1,5 @@
 // The Python module's models: an immutable packing problem built from numpy arrays (Conversion.cpp)
-// or read from an LP text file (Files.cpp), and what the module's other parts need of it.
+// or read from a model file (Files.cpp), and what the module's other parts need of it.
 #ifndef ORVANTA_PYTHON_MODEL_H
 #define ORVANTA_PYTHON_MODEL_H
 
@@ -17,7 +17,7 @@ namespace orvanta_python {
 
 namespace py = pybind11;
 
-// An immutable packing problem, with where it came from (the LP text file read, if any).
+// An immutable packing problem, with where it came from (the file read, if any).
 struct Model {
     OVMathModel model;
     long long ones = 0;
@@ -44,9 +44,11 @@ std::unique_ptr<Model> TestModel();
 py::array_t<std::int8_t> MatrixOf(Model& model);
 py::array_t<std::int64_t> RightPartsOf(Model& model);
 
-// Files.cpp: LP text files through the library's reader and writer.
+// Files.cpp: LP text files through the library's reader and writer; AddFiles adds read() and
+// the Model's writers of the program's formats to the module, once Model is bound.
 std::unique_ptr<Model> ReadLp(const py::object& path);
 std::string WriteLp(Model& model, int series, int experiment, const py::object& folderLike);
+void AddFiles(py::module_& module);
 
 }  // namespace orvanta_python
 

@@ -1,5 +1,5 @@
 // The Python module orvanta (imported as orvanta._orvanta by the package): packing problems built
-// from numpy matrices (Conversion.cpp), read from and written to LP text files (Files.cpp), and
+// from numpy matrices (Conversion.cpp), read from and written to model files (Files.cpp), and
 // solved through the library with limits, a progress callable and Ctrl-C (Solve.cpp, Signals.cpp).
 // Only the library's public headers and the shared result headers are used.
 //
@@ -39,7 +39,7 @@ PYBIND11_MODULE(_orvanta, m) {
             [](const Model& model) {
                 return model.file ? py::object(py::str(*model.file)) : py::object(py::none());
             },
-            "The LP text file the model was read from (read_lp), or None.")
+            "The file the model was read from (read_lp or read), or None.")
         .def_property_readonly("matrix", &orvanta_python::MatrixOf,
                                "A copy of the matrix: a numpy int8 array, rows x columns.")
         .def_property_readonly("right_parts", &orvanta_python::RightPartsOf,
@@ -85,6 +85,7 @@ PYBIND11_MODULE(_orvanta, m) {
         .def("__repr__", &orvanta_python::Repr);
 
     m.def("read_lp", &orvanta_python::ReadLp, py::arg("path"), orvanta_python::kReadLpDoc);
+    orvanta_python::AddFiles(m);
 
     m.def("solve", &orvanta_python::Solve, py::arg("model"), py::arg("integer") = true,
           py::arg("time_limit") = py::none(), py::arg("gap") = py::none(),

@@ -10,6 +10,6 @@ row, the columns holding a 1 add up to at most the row's right part.
     array([2, 1, 0])
 """
 
-from ._orvanta import Model, Result, __version__, read_lp, solve
+from ._orvanta import Model, Result, __version__, read, read_lp, solve
 
-__all__ = ["Model", "Result", "read_lp", "solve"]
+__all__ = ["Model", "Result", "read", "read_lp", "solve"]

@@ -5,7 +5,7 @@ from typing import Callable, Optional, Union
 import numpy
 import numpy.typing
 
-__all__ = ["Model", "Result", "read_lp", "solve"]
+__all__ = ["Model", "Result", "read", "read_lp", "solve"]
 
 _Path = Union[str, bytes, os.PathLike]
 
@@ -28,7 +28,7 @@ class Model:
     def ones(self) -> int: ...
     @property
     def file(self) -> Optional[str]:
-        """The LP text file the model was read from, or None."""
+        """The file the model was read from (read_lp or read), or None."""
     @property
     def matrix(self) -> numpy.ndarray:
         """A copy of the cells: int8, rows x columns."""
@@ -37,6 +37,15 @@ class Model:
         """A copy of the right parts: int64, one per row."""
     def write_lp(self, series: int, experiment: int, folder: _Path = ".") -> str:
         """Writes folder/output/WSN_SS_EEE.LP and returns its path."""
+    def write_mps(self, path: _Path, integer: bool = True) -> None:
+        """Writes an MPS file as orvanta-solve --export-mps does (gzip for ".gz"), whole or not at
+        all; OSError 'cannot write PATH: REASON' if not."""
+    def write_lp_standard(self, path: _Path, integer: bool = True) -> None:
+        """Writes an LP file of other solvers as orvanta-solve --export-lp does (gzip for ".gz"),
+        whole or not at all."""
+    def write(self, path: _Path, integer: bool = True) -> None:
+        """write_mps for names ending in .mps or .mps.gz, write_lp_standard for .lp or .lp.gz;
+        ValueError for any other name."""
 
 class Result:
     """What a solve found."""
@@ -68,6 +77,10 @@ class Result:
     def as_dict(self) -> dict:
         """file, variant, rows, columns, ones, objective, status, bound, gap, seconds, nodes,
         threads, time_limit, node_limit, gap_limit, version: the columns of orvanta-solve --csv."""
+
+def read(path: _Path) -> Model:
+    """Reads any model file orvanta-solve reads (LP text, MPS, free MPS, LP of other solvers, .gz),
+    chosen as it chooses; ValueError/OSError with the line orvanta-solve prints if not."""
 
 def read_lp(path: _Path) -> Model:
     """Reads an LP text file as write_lp writes it; ValueError 'PATH:LINE:COLUMN: ...' if not."""
