@@ -403,8 +403,9 @@ TEST(AppReport, EveryOutcomeHasItsWordAndLine) {
         {OVSolveFailed, "failed", 2, "Integer status: 2 (not proven optimal)\n"},
         {OVSolveNotRun, "failed", 2, "Integer status: 2 (not proven optimal)\n"},
         {OVSolveNodeLimit, "node_limit", 2, "Integer status: 2 (stopped: node limit, gap 0.83%)\n"},
-        // A code from a later library, unknown here, reads as a failure.
-        {static_cast<OVSolveOutcome>(42), "failed", 2, "Integer status: 2 (not proven optimal)\n"},
+        // A code from a later library, unknown here, reads as a failure (15: the largest value
+        // that the enumeration can hold without a fixed type).
+        {static_cast<OVSolveOutcome>(15), "failed", 2, "Integer status: 2 (not proven optimal)\n"},
     };
     for (const Case& c : cases) {
         EXPECT_STREQ(c.word, orvanta_results::StatusWord(c.outcome)) << c.outcome;

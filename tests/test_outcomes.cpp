@@ -68,7 +68,7 @@ TEST(StatusTable, EveryOutcomeHasOneWord) {
                                  "infeasible", "unbounded",  "failed",    "node_limit"};
     for (int code = 0; code < 9; ++code)
         EXPECT_STREQ(words[code], orvanta_results::StatusWord(static_cast<OVSolveOutcome>(code)));
-    EXPECT_STREQ("failed", orvanta_results::StatusWord(static_cast<OVSolveOutcome>(-1)));
+    EXPECT_STREQ("failed", orvanta_results::StatusWord(static_cast<OVSolveOutcome>(15)));
     EXPECT_STREQ("failed", orvanta_results::StatusWord(static_cast<OVSolveOutcome>(9)));
     EXPECT_TRUE(orvanta_results::IsStatusWord("node_limit"));
     EXPECT_FALSE(orvanta_results::IsStatusWord("stopped"));
