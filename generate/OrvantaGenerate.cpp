@@ -15,6 +15,7 @@
 
 #include "SensorModel.h"
 #include "SensorNetwork.h"
+#include "SensorSeries.h"
 #include "WholeFile.h"
 #include "orvanta/OVLpText.h"
 #include "orvanta/OVMathModel.h"
@@ -181,10 +182,8 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& proble
         return false;
     }
     if (!options.coversGiven) options.network.covers = options.network.sensors;
-    if (options.radiusGiven) {
-        const double points = options.radius * static_cast<double>(orvanta_generate::kFieldSide);
-        options.network.radiusSquared = std::llround(points * points);
-    }
+    if (options.radiusGiven)
+        options.network.radiusSquared = orvanta_generate::RadiusSquaredOf(options.radius);
     return true;
 }
 

@@ -33,6 +33,7 @@
 
 #include "orvanta/OVLpText.h"
 #include "orvanta/Orvanta.h"
+#include "Study.h"
 
 namespace py = pybind11;
 
@@ -773,6 +774,7 @@ Result Solve(Model& model, bool integer, const py::object& timeLimit, const py::
 PYBIND11_MODULE(_orvanta, m) {
     m.doc() = "The binding of the Orvanta library; use the package orvanta.";
     m.attr("__version__") = ORVANTA_VERSION;
+    BindStudy(m);
 
     py::class_<Model>(m, "Model", R"doc(
 A packing problem over a dense 0/1 matrix: maximize the sum of the column variables so that, in
