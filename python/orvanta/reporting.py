@@ -58,11 +58,11 @@ def _side_by_side(lines, folder):
         file = str(line["file"])
         row = rows.get(file)
         if row is None:
-            where = pathlib.Path(file)
-            if not where.is_absolute():
-                where = folder / where
-            row = {"name": os.path.basename(file), "file": file,
-                   **study._manifest_params(where, cache),
+            # The path as orvanta-solve was given it: from where it ran, or from the CSV's folder.
+            params = study.manifest_params(file, cache)
+            if not params and not os.path.isabs(file):
+                params = study.manifest_params(folder / file, cache)
+            row = {"name": os.path.basename(file), "file": file, **params,
                    "rows": line["rows"], "columns": line["columns"], "ones": line["ones"]}
             rows[file] = row
         prefix = "lp" if line["variant"] == "float" else "ip"
@@ -219,8 +219,14 @@ def _cell(value):
     return str(value)
 
 
+# The summary's headers on the page (summary.csv keeps the column names).
+_HEADERS = {"lifetime_mean": "lifetime mean", "lifetime_sd": "lifetime sd", "lp_mean": "LP mean",
+            "lp_sd": "LP sd", "gap_mean_pct": "gap mean %", "gap_max_pct": "gap max %",
+            "lp_seconds_median": "LP s median", "ip_seconds_median": "IP s median"}
+
+
 def _html_table(table):
-    head = "".join(f"<th>{html.escape(str(c))}</th>" for c in table.columns)
+    head = "".join(f"<th>{html.escape(_HEADERS.get(c, str(c)))}</th>" for c in table.columns)
     body = "".join("<tr>" + "".join(f"<td>{html.escape(_cell(v))}</td>" for v in row) + "</tr>"
                    for row in table.itertuples(index=False))
     return f"<table><thead><tr>{head}</tr></thead><tbody>{body}</tbody></table>"
@@ -270,21 +276,23 @@ def report(table, out="report", title="Sensor-network lifetime study"):
 <style>
 body {{ font-family: sans-serif; max-width: 60em; margin: 2em auto; color: #222; }}
 table {{ border-collapse: collapse; font-size: 0.9em; margin: 1em 0; }}
-th, td {{ border: 1px solid #ccc; padding: 0.2em 0.5em; text-align: right; }}
+th, td {{ border: 1px solid #ccc; padding: 0.2em 0.4em; text-align: right; }}
+th {{ font-weight: 600; }}
 figure {{ margin: 1.5em 0; }}
+.run th, .run td {{ text-align: left; }}
 </style>
 </head>
 <body>
 <h1>{html.escape(title)}</h1>
 <h2>Summary per size</h2>
-{_html_table(totals)}
+<div style="overflow-x: auto">{_html_table(totals)}</div>
 <p>{len(table)} models; lifetime is the integer objective, proven the integer optima proven
 optimal, the gap (LP &minus; IP) / LP. All results: <a href="results.csv">results.csv</a>,
 this table: <a href="summary.csv">summary.csv</a>.</p>
 <h2>Figures</h2>
 {figures}
 <h2>Run</h2>
-<table>{meta}</table>
+<table class="run">{meta}</table>
 </body>
 </html>
 """

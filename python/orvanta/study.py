@@ -15,7 +15,8 @@ import time
 
 from . import _orvanta
 
-__all__ = ["SensorModel", "generate", "solve_series", "estimate_left"]
+__all__ = ["SensorModel", "generate", "solve_series", "estimate_left", "manifest_params",
+           "run_record"]
 
 # The ranges of orvanta-generate's options.
 _RANGES = {
@@ -173,7 +174,7 @@ def generate(sensors=1000, covers=None, targets=30, radius=None, battery=(1, 20)
     return models
 
 
-def _manifest_params(path, cache):
+def manifest_params(path, cache):
     """The parameters of the model file at path from the manifest beside it, or {}."""
     path = pathlib.Path(os.fsdecode(path))
     match = _MODEL_NAME.fullmatch(path.name)
@@ -395,7 +396,7 @@ def solve_series(models, variants=("float", "int"), jobs=1, time_limit=None, nod
             file = os.fsdecode(item)
             model = _orvanta.read_lp(item)
             name = os.path.basename(file)
-            params = _manifest_params(item, cache)
+            params = manifest_params(item, cache)
         row = {"name": name, "file": file, **params, "rows": model.rows,
                "columns": model.columns, "ones": model.ones}
         results = {}
