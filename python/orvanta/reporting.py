@@ -38,7 +38,8 @@ def read_results(path):
     import pandas
 
     path = pathlib.Path(os.fsdecode(path))
-    table = pandas.read_csv(path)
+    # Exactly the numbers written: the default parser may differ from them in the last bit.
+    table = pandas.read_csv(path, float_precision="round_trip")
     if "variant" in table and "objective" in table:
         table = _side_by_side(table, path.parent)
     record = pathlib.Path(f"{path}.json")
