@@ -218,19 +218,29 @@ def estimate_left(done, running, waiting, jobs, cap=None):
     models being solved; waiting: the weights of the models not started, in the order they start;
     jobs: the solves side by side; cap: the most seconds one model may take (its time limits), or
     None. A model's seconds are taken to grow as a power of its weight (its size), fitted to the
-    finished models; before any has finished, a model is taken to need its cap.
+    finished models and to the running ones that have taken longer than that fit says; before any
+    has finished, a model is taken to need its cap.
     """
-    if done:
-        points = [(math.log(w), math.log(max(s, 1e-3))) for w, s in done if w > 0]
-        xs = [x for x, _ in points]
+    def fit(points):
+        """(power, scale) of seconds = scale * weight ** power over the points."""
+        logs = [(math.log(w), math.log(max(s, 1e-3))) for w, s in points if w > 0]
+        xs = [x for x, _ in logs]
         power = 1.0
         if len(set(xs)) > 1:
             mx = sum(xs) / len(xs)
-            my = sum(y for _, y in points) / len(points)
-            slope = (sum((x - mx) * (y - my) for x, y in points) /
-                     sum((x - mx) ** 2 for x in xs))
+            my = sum(y for _, y in logs) / len(logs)
+            slope = sum((x - mx) * (y - my) for x, y in logs) / sum((x - mx) ** 2 for x in xs)
             power = min(max(slope, 0.5), 3.0)
-        scale = sum(max(s, 1e-3) / w ** power for w, s in done if w > 0) / max(len(points), 1)
+        scale = sum(max(s, 1e-3) / w ** power for w, s in points if w > 0) / max(len(logs), 1)
+        return power, scale
+
+    if done:
+        power, scale = fit(done)
+        # The quick models end first: a running model that has already taken longer than the
+        # finished ones say counts with its seconds so far, what it takes at least.
+        longer = [(w, s) for w, s in running if w > 0 and s > scale * w ** power]
+        if longer:
+            power, scale = fit(list(done) + longer)
 
         def need(weight):
             guess = scale * max(weight, 1) ** power

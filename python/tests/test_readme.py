@@ -134,3 +134,7 @@ def test_import_from_the_build_tree_and_from_an_install(tmp_path):
     assert installed.splitlines()[0] == str(site / "orvanta" / "__init__.py")
     assert installed.splitlines()[1].startswith(str(prefix / "lib"))
     assert (site / "orvanta" / "__init__.pyi").is_file() and (site / "orvanta/py.typed").is_file()
+    # The installed orvanta-report finds the installed package by itself.
+    report = subprocess.run([prefix / "bin" / "orvanta-report", "--version"], capture_output=True,
+                            text=True, env=environment, timeout=60)
+    assert report.returncode == 0 and report.stdout.startswith("orvanta-report (Orvanta) ")

@@ -150,7 +150,8 @@ def test_plain_progress_lines_on_a_non_terminal():
 
 
 # Guards against an ETA that takes models as equal: it weighs what is left by size, fitted to
-# what is done, caps it by the time limits and shares it among the jobs.
+# what is done and to running models that take longer, caps it by the time limits and shares it
+# among the jobs.
 @pytest.mark.parametrize("done, running, waiting, jobs, cap, expected", [
     ([], [], [10], 1, None, None),
     ([], [(4, 1.0)], [4, 4], 2, 10.0, 19.0),
@@ -159,6 +160,7 @@ def test_plain_progress_lines_on_a_non_terminal():
     ([(1, 1.0), (4, 16.0)], [], [2], 1, 3.0, 3.0),
     ([(2, 2.0)], [(2, 0.5)], [2, 2, 2], 2, None, 4.0),
     ([(2, 2.0)], [(2, 5.0)], [], 1, None, 0.0),
+    ([(2, 2.0)], [(2, 6.0)], [2], 2, None, 4.0),
 ])
 def test_the_eta_weighs_what_is_left(done, running, waiting, jobs, cap, expected):
     left = study.estimate_left(done, running, waiting, jobs, cap)
