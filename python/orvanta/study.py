@@ -288,8 +288,10 @@ class _Progress:
                 return
         self.stream = stream
 
-    def show(self, done, left):
+    def show(self, done, left, most=None):
         text = "about ? left" if left is None else f"about {_clock(left)} left"
+        if most is not None and left is not None and _clock(most) != _clock(left):
+            text += f", at most {_clock(most)}"
         if self.bar is not None:
             self.bar.n = done
             self.bar.set_postfix_str(text, refresh=False)
@@ -355,7 +357,8 @@ def solve_series(models, variants=("float", "int"), jobs=1, time_limit=None, nod
         limit the rows are the same on every run.
     progress: True: a bar on a terminal or in a notebook, else a plain line "N of M done, about T
         left" on the standard error every progress_every seconds; a text stream: those lines
-        there; False: nothing. The ETA weighs what is left by size, capped by the time limits.
+        there; False: nothing. The ETA weighs what is left by size, capped by the time limits;
+        under a time limit ", at most U" follows: the end if every model took its limits.
 
     Columns: name, file, the parameters (series ... seed, where known), rows, columns, ones;
     lp_objective, lp_status, lp_seconds, lp_nodes for "float"; ip_objective, ip_status, ip_bound,
@@ -467,10 +470,11 @@ def solve_series(models, variants=("float", "int"), jobs=1, time_limit=None, nod
                         running_since[future] = now
                 waiting = [futures[f][1] for f in pending if f not in running_since]
                 waiting.sort(reverse=True)  # the order the pool starts them
-                left = estimate_left(done, [(futures[f][1], now - t)
-                                            for f, t in running_since.items()],
-                                     waiting, jobs, cap)
-                shown.show(len(rows), left)
+                running = [(futures[f][1], now - t) for f, t in running_since.items()]
+                left = estimate_left(done, running, waiting, jobs, cap)
+                # Under time limits, also the end if every model left took its limits.
+                most = None if cap is None else estimate_left([], running, waiting, jobs, cap)
+                shown.show(len(rows), left, most)
         except KeyboardInterrupt:
             stopped = True
             stop.set()

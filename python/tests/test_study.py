@@ -141,12 +141,25 @@ def test_parameters_reach_the_table(tmp_path):
 def test_plain_progress_lines_on_a_non_terminal():
     stream = io.StringIO()
     models = orvanta.generate(sensors=60, targets=8, count=3)
-    orvanta.solve_series(models, progress=stream, progress_every=0)
+    orvanta.solve_series(models, progress=stream, progress_every=0, time_limit=30)
     lines = stream.getvalue().splitlines()
     assert len(lines) >= 2
-    assert all(re.fullmatch(r"[0-3] of 3 done, about (\?|\d+:\d\d) left", line)
+    assert all(re.fullmatch(r"[0-3] of 3 done, about \d+:\d\d left(, at most \d+:\d\d)?", line)
                for line in lines[:-1]), lines
     assert re.fullmatch(r"3 of 3 done in \d+:\d\d", lines[-1])
+
+
+# Guards against lines that tell less than they know: the ETA as M:SS or H:MM:SS, "?" before it
+# is known, and the end if every model took its limits where that differs.
+@pytest.mark.parametrize("done, left, most, line", [
+    (0, None, None, "0 of 3 done, about ? left"),
+    (1, 65.4, 200, "1 of 3 done, about 1:05 left, at most 3:20"),
+    (2, 3725, 3725.2, "2 of 3 done, about 1:02:05 left"),
+])
+def test_the_progress_line(done, left, most, line):
+    stream = io.StringIO()
+    study._Progress(stream, 3, 0).show(done, left, most)
+    assert stream.getvalue() == line + "\n"
 
 
 # Guards against an ETA that takes models as equal: it weighs what is left by size, fitted to
