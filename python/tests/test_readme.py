@@ -87,9 +87,9 @@ def test_the_shell_study_makes_the_same_report(python_study, tmp_path):
     (commands,) = [b for b in blocks("sh") if "orvanta-report" in b]
     assert len(commands.splitlines()) == 3
     script = commands.replace("build/", f"{BINARY_DIR}/")
-    environment = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS")}
+    # The environment as it is: under AddressSanitizer orvanta-report's interpreter needs it.
     done = subprocess.run(["bash", "-euo", "pipefail", "-c", script], cwd=tmp_path,
-                          capture_output=True, text=True, env=environment, timeout=600)
+                          capture_output=True, text=True, timeout=600)
     assert done.returncode == 0, done.stderr
     _, folder = python_study
     shell = (tmp_path / "study" / "report" / "summary.csv").read_text().splitlines()
