@@ -303,6 +303,10 @@ class _Progress:
                 self.stream.write(f"{done} of {self.total} done, {text}\n")
                 self.stream.flush()
 
+    def close(self):
+        if self.bar is not None:
+            self.bar.close()
+
     def end(self, done, seconds, stopped):
         line = (f"stopped: {done} of {self.total} done in {_clock(seconds)}, their rows kept"
                 if stopped else f"{done} of {self.total} done in {_clock(seconds)}")
@@ -487,6 +491,9 @@ def solve_series(models, variants=("float", "int"), jobs=1, time_limit=None, nod
                 if answer is not None:
                     index, _ = futures[future]
                     rows[index] = answer[0]
+    except BaseException:
+        shown.close()
+        raise
     finally:
         stop.set()
         pool.shutdown(wait=True, cancel_futures=True)

@@ -215,6 +215,10 @@ def test_ctrl_c_keeps_the_finished_rows(hard_model_file):
     (lambda m: orvanta.solve_series(m, variants=("lp",)), ValueError, "variants is"),
     (lambda m: orvanta.solve_series(m, jobs=0), ValueError, "jobs is 0"),
     (lambda m: orvanta.solve_series([3]), TypeError, "models[0] is a int"),
+    (lambda m: orvanta.solve_series(["missing/WSN_01_000.LP"]), FileNotFoundError,
+     "missing/WSN_01_000.LP"),
+    (lambda m: orvanta.solve_series(m * 3, time_limit=-1, progress=False), ValueError,
+     "time_limit is -1"),
 ])
 def test_solve_series_refuses_bad_arguments(call, error, words):
     with pytest.raises(error, match=re.escape(words)):
