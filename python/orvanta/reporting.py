@@ -45,6 +45,14 @@ def read_results(path):
     record = pathlib.Path(f"{path}.json")
     if record.is_file():
         table.attrs["run"] = json.loads(record.read_text(encoding="utf-8"))
+    else:
+        # Without a record, the settings that the CSV's own columns hold.
+        run = {"results": str(path)}
+        for key in ("threads", "time_limit", "node_limit", "gap_limit", "version"):
+            if key in table:
+                values = sorted({_cell(v) for v in table[key]} - {""})
+                run[key] = ", ".join(values) if values else None
+        table.attrs["run"] = run
     return table
 
 

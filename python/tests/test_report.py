@@ -123,6 +123,9 @@ def test_orvanta_report_on_the_csv_of_orvanta_solve(tmp_path):
     assert done.stdout == "report/index.html\n"
     totals = pandas.read_csv(tmp_path / "report" / "summary.csv")
     assert list(totals["sensors"]) == [40, 80] and list(totals["models"]) == [2, 2]
+    run = json.loads((tmp_path / "report" / "run.json").read_text())
+    assert run["results"] == "results.csv" and run["threads"] == "1"
+    assert run["time_limit"] is None and run["version"] == orvanta.__version__
     results = pandas.read_csv(tmp_path / "report" / "results.csv")
     assert list(results["targets"]) == [6] * 4
     solved = orvanta.solve(orvanta.read_lp(tmp_path / "output" / "WSN_01_000.LP"))
