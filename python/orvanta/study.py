@@ -112,7 +112,8 @@ def generate(sensors=1000, covers=None, targets=30, radius=None, battery=(1, 20)
     from first (0..999, the last at most 999).
 
     Returns a list of SensorModel, the same models orvanta-generate writes for these options, in
-    experiment order. Writes nothing unless folder is given; then it writes what orvanta-generate
+    experiment order. Each holds its matrix (4 bytes a cell in the library): for a series of
+    large models, write them (folder=) and give solve_series their folder, read one at a time. Writes nothing unless folder is given; then it writes what orvanta-generate
     --folder FOLDER writes: FOLDER/output/WSN_SS_EEE.LP and the manifest WSN_SS.manifest.csv,
     which keeps the lines of the models that this call does not write.
     """
@@ -352,8 +353,9 @@ def solve_series(models, variants=("float", "int"), jobs=1, time_limit=None, nod
     """Solves every model in the variants given and returns a pandas DataFrame, one row per model
     in the order given.
 
-    models: Models (generate's SensorModels carry their name and parameters) or paths of LP text
-        files (read one at a time; their parameters come from the manifest beside them, if any).
+    models: Models (generate's SensorModels carry their name and parameters), paths of LP text
+        files (read one at a time; their parameters come from the manifest beside them, if any)
+        or folders, which stand for their *.LP and *.lp files sorted by name; or one of those.
     variants: "float" (the linear program) and/or "int" (the integer program).
     jobs: models solved side by side, each on a thread of its own with the interpreter released;
         threads: search threads of each integer solve (jobs x threads cores are busy).
@@ -381,7 +383,19 @@ def solve_series(models, variants=("float", "int"), jobs=1, time_limit=None, nod
         raise ValueError(f"variants is {variants!r}: it must hold 'float' and/or 'int', once each")
     _whole("jobs", jobs, 1, 1024)
     _whole("threads", threads, 1, 256)
-    items = list(models)
+    if isinstance(models, (str, bytes, os.PathLike)):
+        models = [models]
+    items = []
+    for item in models:
+        if not isinstance(item, _orvanta.Model) and isinstance(item, (str, bytes, os.PathLike)) \
+                and os.path.isdir(item):
+            # A folder stands for its LP text files, by name, as for orvanta-solve.
+            folder = pathlib.Path(os.fsdecode(item))
+            items.extend(sorted((p for p in folder.iterdir()
+                                 if p.suffix in (".LP", ".lp") and p.is_file()),
+                                key=lambda p: p.name))
+        else:
+            items.append(item)
     cache = {}
     entries = []
     for index, item in enumerate(items):

@@ -121,11 +121,12 @@ def test_solve_series_matches_single_solves_under_a_node_limit(hard_model_file):
     pandas.testing.assert_frame_equal(stable(again), stable(table))
 
 
-# Guards against results apart from their parameters: generated models and files with their
-# manifest beside them both bring the parameters into the table, with the run record.
+# Guards against results apart from their parameters: generated models, and files or their
+# folder with the manifest beside them, bring the parameters into the table, with the run record.
 def test_parameters_reach_the_table(tmp_path):
     models = orvanta.generate(sensors=50, targets=6, series=7, count=2, seed=3, folder=tmp_path)
-    for items in (models, [m.file for m in models]):
+    for items in (models, [m.file for m in models], tmp_path / "output", str(tmp_path)
+                  + "/output"):
         table = orvanta.solve_series(items, variants=("int",), progress=False)
         for key in study.PARAMETERS:
             assert list(table[key]) == [m.params[key] for m in models], key
