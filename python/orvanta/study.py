@@ -513,7 +513,19 @@ def solve_series(models, variants=("float", "int"), jobs=1, time_limit=None, nod
         pool.shutdown(wait=True, cancel_futures=True)
     seconds = time.monotonic() - started
     shown.end(len(rows), seconds, stopped)
-    table = pandas.DataFrame([rows[i] for i in sorted(rows)])
+    columns = ["name", "file", "rows", "columns", "ones"]
+    if "float" in variants:
+        columns += ["lp_objective", "lp_status", "lp_seconds", "lp_nodes"]
+    if "int" in variants:
+        columns += ["ip_objective", "ip_status", "ip_bound", "ip_gap", "ip_seconds", "ip_nodes"]
+    if len(variants) == 2:
+        columns.append("lp_ip_gap")
+    columns += ["threads", "time_limit", "node_limit", "gap_limit", "version"]
+    # The columns the same whatever the rows (none, after an early Ctrl-C): the parameters that
+    # some row has after the file, in the manifest's order.
+    known = {k for row in rows.values() for k in row}
+    columns[2:2] = [k for k in PARAMETERS if k in known]
+    table = pandas.DataFrame([rows[i] for i in sorted(rows)], columns=columns)
     table.attrs["run"] = run_record({
         "variants": list(variants), "jobs": jobs, "threads": threads,
         "time_limit": time_limit, "node_limit": node_limit, "gap_limit": gap,

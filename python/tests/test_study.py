@@ -211,6 +211,15 @@ def test_ctrl_c_keeps_the_finished_rows(hard_model_file):
     assert "stopped: 2 of 3 done" in stream.getvalue()
 
 
+# Guards against a table without its columns when a stop came before any model ended.
+def test_ctrl_c_before_any_row_keeps_the_columns(hard_model_file):
+    stream = InterruptAfter(0)
+    table = orvanta.solve_series([hard_model_file], progress=stream, progress_every=0)
+    assert stream.sent and len(table) == 0
+    assert list(table.columns[:5]) == ["name", "file", "rows", "columns", "ones"]
+    assert "lp_ip_gap" in table and table.attrs["run"]["stopped"] is True
+
+
 @pytest.mark.parametrize("call, error, words", [
     (lambda m: orvanta.solve_series(m, variants=("int", "int")), ValueError, "once each"),
     (lambda m: orvanta.solve_series(m, variants=("lp",)), ValueError, "variants is"),
