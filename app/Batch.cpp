@@ -5,13 +5,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <exception>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <mutex>
-#include <streambuf>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -24,7 +21,7 @@
 #endif
 
 #include "Job.h"
-#include "WholeFile.h"
+#include "Sinks.h"
 
 namespace orvanta_app {
 namespace {
@@ -40,48 +37,6 @@ bool IsTerminal(std::FILE* stream) {
     return isatty(fileno(stream)) != 0;
 #endif
 }
-
-// What a job thread writes to std::cerr (the library's failure lines among it) goes into that
-// job's own text, so that it is printed in input order; other threads write through to the
-// stream's own buffer. Unbuffered, so that no two threads ever share a put area.
-class JobErrorRouter : public std::streambuf {
-public:
-    JobErrorRouter() : previous_(std::cerr.rdbuf(this)) {}
-    ~JobErrorRouter() override { std::cerr.rdbuf(previous_); }
-    JobErrorRouter(const JobErrorRouter&) = delete;
-    JobErrorRouter& operator=(const JobErrorRouter&) = delete;
-
-    // The text that the calling thread's writes go to; null: the stream's own buffer.
-    static void Capture(std::string* text) { Target() = text; }
-
-protected:
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-        const char byte = traits_type::to_char_type(c);
-        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        if (std::string* text = Target()) {
-            text->append(s, static_cast<std::size_t>(n));
-            return n;
-        }
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return previous_->sputn(s, n);
-    }
-    int sync() override {
-        if (Target() != nullptr) return 0;
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return previous_->pubsync();
-    }
-
-private:
-    static std::string*& Target() {
-        thread_local std::string* target = nullptr;
-        return target;
-    }
-    std::streambuf* previous_;
-    std::mutex mutex_;
-};
 
 // Standard error on a terminal: the batch's one status line, kept below everything else printed,
 // and progress lines. Every write to standard error of the run goes through here.
@@ -146,43 +101,22 @@ std::string BatchStatus(std::size_t done, std::size_t all, double elapsed) {
     return status;
 }
 
+// The message of an exception that ended a job, kept without allocating.
+struct Failure {
+    bool failed = false;
+    char message[256] = {};
+    void Set(const char* text) {
+        failed = true;
+        std::strncpy(message, text, sizeof message - 1);
+    }
+};
+
 struct Slot {
     JobResult result;
+    Failure failure;
     bool begun = false;
     bool done = false;
 };
-
-// The files that the whole run writes to: the CSV, and the folder of the solution files.
-struct Outputs {
-    std::unique_ptr<orvanta_files::GrowingFile> csv;
-    // False when the CSV goes on after an earlier run's header.
-    bool csvHeader = true;
-};
-
-bool OpenOutputs(const Options& options, const EarlierCsv* earlier, Terminal& err,
-                 Outputs& outputs) {
-    if (!options.csv.empty() && options.csv != "-") {
-        outputs.csv = earlier != nullptr
-                          ? std::make_unique<orvanta_files::GrowingFile>(options.csv, earlier->keep)
-                          : std::make_unique<orvanta_files::GrowingFile>(options.csv);
-        outputs.csvHeader = earlier == nullptr || earlier->keep == 0;
-        if (!outputs.csv->IsOpen()) {
-            err.Write(stderr, std::string(kProgram) + ": cannot write " + options.csv + ": " +
-                                  outputs.csv->Error().message() + "\n");
-            return false;
-        }
-    }
-    if (!options.solutions.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(options.solutions, error);
-        if (error) {
-            err.Write(stderr, std::string(kProgram) + ": cannot create the folder \"" +
-                                  options.solutions + "\": " + error.message() + "\n");
-            return false;
-        }
-    }
-    return true;
-}
 
 // The jobs' threads: each takes the next input not yet begun until none is left or the run is to
 // stop, and hands its result to the input's slot.
@@ -218,7 +152,7 @@ public:
     // Waits for input k in steps of a second (tick is told the time passing); false when the run
     // stopped before input k began.
     template <typename Tick>
-    bool WaitFor(std::size_t k, JobResult& result, Tick tick) {
+    bool WaitFor(std::size_t k, JobResult& result, Failure& failure, Tick tick) {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!slots_[k].done && !(stop_.load() != 0 && !slots_[k].begun)) {
             lock.unlock();
@@ -228,6 +162,7 @@ public:
         }
         if (!slots_[k].done) return false;
         result = std::move(slots_[k].result);
+        failure = slots_[k].failure;
         return true;
     }
 
@@ -241,22 +176,28 @@ private:
                 k = next_++;
                 slots_[k].begun = true;
             }
-            // The library's lines come between the job's own: they are kept in the job's order.
-            std::string libraryLines;
-            JobErrorRouter::Capture(&libraryLines);
+            std::string errText;
             JobResult result;
-            // Running out of memory for one input ends that input, not the program.
+            // Running out of memory for one input ends that input, not the program. The handler
+            // only copies the message into a buffer of its own: memory may still be exhausted.
+            Failure failure;
             try {
-                result = RunJob(testModel_ ? nullptr : &inputs_[k], context_, libraryLines);
+                result = RunJob(testModel_ ? nullptr : &inputs_[k], context_, errText);
             } catch (const std::exception& exception) {
-                libraryLines += std::string(kProgram) + ": " + exception.what() + "\n";
-                result.exitCode = kFailed;
+                failure.Set(exception.what());
+            } catch (...) {
+                failure.Set("unknown failure");
             }
-            JobErrorRouter::Capture(nullptr);
-            result.err = std::move(libraryLines);
+            if (failure.failed) {
+                result.exitCode = kFailed;
+                result.unsolved.clear();
+                result.interrupted.clear();
+            }
+            result.err = std::move(errText);
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 slots_[k].result = std::move(result);
+                slots_[k].failure = failure;
                 slots_[k].done = true;
             }
             finished_.notify_all();
@@ -279,8 +220,9 @@ class Unsolved {
 public:
     void Input(const std::string& name) { inputs_.push_back(name); }
     void Variants(const std::string& name, const JobResult& result) {
-        for (const Variant variant : result.unsolved)
-            (variant == Variant::Continuous ? continuous_ : integer_).push_back(name);
+        for (const std::vector<Variant>* variants : {&result.unsolved, &result.interrupted})
+            for (const Variant variant : *variants)
+                (variant == Variant::Continuous ? continuous_ : integer_).push_back(name);
     }
     bool Empty() const { return inputs_.empty() && continuous_.empty() && integer_.empty(); }
     // "stopped: 4 of 8 inputs not solved (e.LP, ...); the integer variant of 4 not solved (a.LP,
@@ -316,22 +258,30 @@ private:
     std::vector<std::string> integer_;
 };
 
-// Prints the inputs' results in their order as they come in; returns the exit status.
+// Writes what the sinks have to print, and takes in their exit status.
+void Print(Terminal& err, Printed& printed, int& exitCode) {
+    if (!printed.out.empty()) err.Write(stdout, printed.out);
+    if (!printed.err.empty()) err.Write(stderr, printed.err);
+    exitCode = std::max(exitCode, printed.exitCode);
+    printed = Printed();
+}
+
+// Feeds the inputs' results to the sinks in their order as they come in; returns the exit status.
 int PrintInOrder(const Options& options, const std::vector<Input>& inputs, Workers& workers,
-                 Outputs& outputs, Terminal& err,
+                 const std::vector<std::unique_ptr<Sink>>& sinks, Terminal& err,
                  std::chrono::steady_clock::time_point start) {
-    const bool csvToStdout = options.csv == "-";
     const std::size_t count = workers.Count();
     int exitCode = kSuccess;
-    bool csvFailed = false;
     Unsolved unsolved;
-    if (csvToStdout) err.Write(stdout, kCsvHeader);
-    if (outputs.csv && outputs.csvHeader) csvFailed = !outputs.csv->Write(kCsvHeader);
+    Printed printed;
+    for (const auto& sink : sinks) sink->Begin(printed);
+    Print(err, printed, exitCode);
     for (std::size_t k = 0; k < count; ++k) {
         const std::string name =
             options.inputs.empty() ? std::string("the test model") : inputs[k].path;
         JobResult result;
-        const bool done = workers.WaitFor(k, result, [&] {
+        Failure failure;
+        const bool done = workers.WaitFor(k, result, failure, [&] {
             const double elapsed =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             err.SetStatus(BatchStatus(k, count, elapsed));
@@ -341,21 +291,16 @@ int PrintInOrder(const Options& options, const std::vector<Input>& inputs, Worke
             continue;
         }
         unsolved.Variants(name, result);
-        if (!result.out.empty()) err.Write(stdout, result.out);
-        if (csvToStdout) err.Write(stdout, result.csv);
-        if (!result.err.empty()) err.Write(stderr, result.err);
-        // The input's lines in one write: a killed batch keeps every line that was written whole.
-        if (outputs.csv && !csvFailed && !result.csv.empty())
-            csvFailed = !outputs.csv->Write(result.csv);
+        for (const auto& sink : sinks) sink->Take(result, printed);
+        // The job's own lines come after its outputs' text, before any sink's complaint.
+        printed.err.insert(0, result.err);
+        if (failure.failed) printed.err += std::string(kProgram) + ": " + failure.message + "\n";
+        Print(err, printed, exitCode);
         exitCode = std::max(exitCode, result.exitCode);
     }
     err.EndStatus();
-    if (outputs.csv) csvFailed = static_cast<bool>(outputs.csv->Close()) || csvFailed;
-    if (csvFailed) {
-        err.Write(stderr, std::string(kProgram) + ": cannot write " + options.csv + ": " +
-                              outputs.csv->Error().message() + "\n");
-        exitCode = std::max(exitCode, kFailed);
-    }
+    for (const auto& sink : sinks) sink->End(printed);
+    Print(err, printed, exitCode);
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         err.Write(stderr, std::string(kProgram) + ": cannot write to standard output\n");
         exitCode = std::max(exitCode, kFailed);
@@ -374,11 +319,16 @@ int RunBatch(const Options& options, const std::vector<Input>& inputs,
     const bool many = inputs.size() > 1;
     const bool terminal = IsTerminal(stderr);
     Terminal err(terminal && many);
-    Outputs outputs;
-    if (!OpenOutputs(options, earlier, err, outputs)) return kFailed;
+    std::vector<std::unique_ptr<Sink>> sinks;
+    std::string problem;
+    if (!OpenSinks(options, earlier, sinks, problem)) {
+        err.Write(stderr, problem);
+        return kFailed;
+    }
 
     JobContext context;
     context.options = &options;
+    context.sinks = &sinks;
     context.headers = many;
     context.stop = &stop;
     // A batch shows its own line on a terminal; a single solve shows progress there once it has
@@ -389,7 +339,6 @@ int RunBatch(const Options& options, const std::vector<Input>& inputs,
     };
 
     const auto start = std::chrono::steady_clock::now();
-    const JobErrorRouter router;
     Workers workers(inputs, options.inputs.empty(), context, stop);
     std::string why;
     // A slice without inputs, or a series that an earlier run finished, has nothing to solve.
@@ -397,7 +346,7 @@ int RunBatch(const Options& options, const std::vector<Input>& inputs,
         err.Write(stderr, std::string(kProgram) + ": cannot start a thread: " + why + "\n");
         return kFailed;
     }
-    const int exitCode = PrintInOrder(options, inputs, workers, outputs, err, start);
+    const int exitCode = PrintInOrder(options, inputs, workers, sinks, err, start);
     workers.Join();
     return exitCode;
 }

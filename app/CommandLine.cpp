@@ -52,23 +52,26 @@ const char kUsage[] =
     "                     options give the same solution whatever the machine's load\n"
     "  --csv FILE         write one CSV line per input and variant to FILE (\"-\": standard\n"
     "                     output, instead of the solutions)\n"
+    "  --jsonl FILE       write one JSON object per input and variant to FILE, a line each, with\n"
+    "                     the CSV's columns as keys\n"
     "  --solutions DIR    write DIR/NAME.float.sol and DIR/NAME.int.sol, \"INDEX VALUE\" a line\n"
     "  --shard K/N        solve only the K-th of N slices of the inputs (sorted by name; every\n"
     "                     input is in exactly one slice), in their sorted order\n"
     "  --resume           with --csv FILE: skip the inputs and variants that FILE holds complete\n"
-    "                     lines for and append the new lines (a line cut by a killed run, and\n"
-    "                     the lines from the first one a stop interrupted on, are solved again)\n"
+    "                     lines for and add the new lines in the order of one run (a line cut\n"
+    "                     by a killed run, and a variant a stop interrupted, are solved again)\n"
     "  --export-mps FILE  write the model as an MPS file (integer columns unless --float)\n"
     "  --export-lp FILE   write the model as an LP file of other solvers (the same)\n"
     "  -h, --help         print this text\n"
     "  --version          print the version\n"
     "  --                 end of the options\n"
     "\n"
-    "SIGINT or SIGTERM during a solve stops it and prints its best solution; a second SIGINT\n"
-    "ends the program at once. What a stop leaves unsolved is named on stderr; --resume goes on\n"
-    "from there.\n"
-    "Output files are written whole or not at all; an output that is an input, or that would\n"
-    "replace a model, is refused.\n"
+    "SIGINT, SIGTERM or SIGHUP during a solve stops it and prints its best solution; a second\n"
+    "SIGINT ends the program at once. What a stop leaves unsolved is named on stderr; --resume\n"
+    "goes on from there. A CSV that another run is writing is refused.\n"
+    "Output files are written whole or not at all; an output that is an input (by any name),\n"
+    "or that would replace a model, is refused; /dev/stdout, /dev/fd/N and /proc/self/fd/N are\n"
+    "written through their descriptor, refused when it is not open.\n"
     "Exit status: 0 success, 1 a solve failed, a stop left something unsolved or an output could\n"
     "not be written, 2 bad usage or a bad INPUT.\n";
 
@@ -114,113 +117,106 @@ bool ParseNumber(const char* text, double& value) {
 
 }  // namespace
 
-bool ParseArguments(int argc, const char* const* argv, Options& options, std::string& problem) {
-    bool onlyContinuous = false;
-    bool onlyInteger = false;
-    bool optionsEnded = false;
-    // The value of the option at k, or null (and problem set) when there is none.
-    const auto value = [&](int& k, const std::string& option, const char* what) -> const char* {
-        if (k + 1 >= argc || argv[k + 1][0] == '\0') {
-            problem = option + " needs " + what;
-            return nullptr;
-        }
-        return argv[++k];
-    };
-    for (int k = 1; k < argc; ++k) {
-        const std::string argument = argv[k];
-        if (optionsEnded || argument.empty() || argument == "-" || argument[0] != '-') {
-            if (argument.empty()) {
-                problem = "an empty input name";
-                return false;
-            }
-            options.inputs.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--help" || argument == "-h") {
-            options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else if (argument == "--float") {
-            onlyContinuous = true;
-        } else if (argument == "--int") {
-            onlyInteger = true;
-        } else if (argument == "--round") {
-            options.round = true;
-        } else if (argument == "--progress") {
-            options.progress = true;
-        } else if (argument == "--resume") {
-            options.resume = true;
-        } else if (argument == "--shard") {
-            const char* text = value(k, argument, "a slice K/N, 1 <= K <= N <= 9999");
-            if (text == nullptr) return false;
-            const char* slash = std::strchr(text, '/');
-            const std::string first = slash == nullptr ? std::string() : std::string(text, slash);
-            if (slash == nullptr || !ParseBoundedNumber(first.c_str(), 9999, options.shard) ||
-                !ParseBoundedNumber(slash + 1, 9999, options.shards) || options.shard < 1 ||
-                options.shard > options.shards) {
-                problem = "--shard needs a slice K/N, 1 <= K <= N <= 9999";
-                return false;
-            }
-        } else if (argument == "--write") {
-            if (k + 2 >= argc || !ParseBoundedNumber(argv[k + 1], 99, options.series) ||
-                !ParseBoundedNumber(argv[k + 2], 999, options.experiment)) {
-                problem = "--write needs a series number 0..99 and an experiment number 0..999";
-                return false;
-            }
-            options.write = true;
-            k += 2;
-        } else if (argument == "--jobs") {
-            const char* text = value(k, argument, "a number of jobs 1..1024");
-            if (text == nullptr) return false;
-            if (!ParseBoundedNumber(text, 1024, options.jobs) || options.jobs < 1) {
-                problem = "--jobs needs a number of jobs 1..1024";
-                return false;
-            }
-        } else if (argument == "--threads") {
-            const char* text = value(k, argument, "a number of threads 1..256");
-            if (text == nullptr) return false;
-            if (!ParseBoundedNumber(text, 256, options.threads) || options.threads < 1) {
-                problem = "--threads needs a number of threads 1..256";
-                return false;
-            }
-        } else if (argument == "--node-limit") {
-            const char* text = value(k, argument, "a number of nodes 1..10^18");
-            if (text == nullptr) return false;
-            if (!ParseCount(text, options.nodeLimit)) {
-                problem = "--node-limit needs a number of nodes 1..10^18";
-                return false;
-            }
-        } else if (argument == "--time-limit" || argument == "--gap") {
-            const bool limit = argument == "--time-limit";
-            const char* what =
-                limit ? "a number of seconds above 0" : "a relative gap of 0 or more";
-            const char* text = value(k, argument, what);
-            if (text == nullptr) return false;
-            double number = 0.0;
-            if (!ParseNumber(text, number) || (limit && number <= 0.0)) {
-                problem = argument + " needs " + what;
-                return false;
-            }
-            (limit ? options.timeLimit : options.gap) = number;
-        } else if (argument == "--csv" || argument == "--solutions" || argument == "--export-mps" ||
-                   argument == "--export-lp") {
-            const bool folder = argument == "--solutions";
-            const char* text = value(k, argument, folder ? "a folder" : "a file name");
-            if (text == nullptr) return false;
-            (argument == "--csv"          ? options.csv
-             : folder                     ? options.solutions
-             : argument == "--export-mps" ? options.exportMps
-                                          : options.exportLp) = text;
-        } else {
-            problem = "unknown option '" + argument + "'";
+namespace {
+
+// The options that stand alone.
+struct Flag {
+    const char* name;
+    bool Options::*field;
+};
+
+constexpr Flag kFlags[] = {
+    {"--help", &Options::help},         {"-h", &Options::help},
+    {"--version", &Options::version},   {"--round", &Options::round},
+    {"--progress", &Options::progress}, {"--resume", &Options::resume},
+    {"--float", &Options::onlyContinuous}, {"--int", &Options::onlyInteger},
+};
+
+// The options with values: what they need, as the message of a value missing or wrong says it,
+// and how their values are taken (false for a wrong one).
+struct Valued {
+    const char* name;
+    const char* needs;
+    int count;
+    bool (*take)(const char* const* values, Options& options);
+};
+
+bool TakeShard(const char* const* values, Options& options) {
+    const char* text = values[0];
+    const char* slash = std::strchr(text, '/');
+    const std::string first = slash == nullptr ? std::string() : std::string(text, slash);
+    return slash != nullptr && ParseBoundedNumber(first.c_str(), 9999, options.shard) &&
+           ParseBoundedNumber(slash + 1, 9999, options.shards) && options.shard >= 1 &&
+           options.shard <= options.shards;
+}
+
+bool TakeSeconds(const char* text, bool aboveZero, double& field) {
+    double number = 0.0;
+    if (!ParseNumber(text, number) || (aboveZero && number <= 0.0)) return false;
+    field = number;
+    return true;
+}
+
+const Valued kValued[] = {
+    {"--shard", "a slice K/N, 1 <= K <= N <= 9999", 1, TakeShard},
+    {"--write", "a series number 0..99 and an experiment number 0..999", 2,
+     [](const char* const* v, Options& o) {
+         return o.write = ParseBoundedNumber(v[0], 99, o.series) &&
+                          ParseBoundedNumber(v[1], 999, o.experiment);
+     }},
+    {"--jobs", "a number of jobs 1..1024", 1,
+     [](const char* const* v, Options& o) { return ParseBoundedNumber(v[0], 1024, o.jobs) && o.jobs >= 1; }},
+    {"--threads", "a number of threads 1..256", 1,
+     [](const char* const* v, Options& o) {
+         return ParseBoundedNumber(v[0], 256, o.threads) && o.threads >= 1;
+     }},
+    {"--node-limit", "a number of nodes 1..10^18", 1,
+     [](const char* const* v, Options& o) { return ParseCount(v[0], o.nodeLimit); }},
+    {"--time-limit", "a number of seconds above 0", 1,
+     [](const char* const* v, Options& o) { return TakeSeconds(v[0], true, o.timeLimit); }},
+    {"--gap", "a relative gap of 0 or more", 1,
+     [](const char* const* v, Options& o) { return TakeSeconds(v[0], false, o.gap); }},
+    {"--csv", "a file name", 1, [](const char* const* v, Options& o) { return !(o.csv = v[0]).empty(); }},
+    {"--jsonl", "a file name", 1,
+     [](const char* const* v, Options& o) { return !(o.jsonl = v[0]).empty(); }},
+    {"--solutions", "a folder", 1,
+     [](const char* const* v, Options& o) { return !(o.solutions = v[0]).empty(); }},
+    {"--export-mps", "a file name", 1,
+     [](const char* const* v, Options& o) { return !(o.exportMps = v[0]).empty(); }},
+    {"--export-lp", "a file name", 1,
+     [](const char* const* v, Options& o) { return !(o.exportLp = v[0]).empty(); }},
+};
+
+// The option at k with its values (k moves past them); false with problem set for an unknown
+// option or a value missing or wrong.
+bool TakeOption(int argc, const char* const* argv, int& k, Options& options,
+                std::string& problem) {
+    const std::string argument = argv[k];
+    for (const Flag& flag : kFlags)
+        if (argument == flag.name) return options.*flag.field = true;
+    for (const Valued& valued : kValued) {
+        if (argument != valued.name) continue;
+        // One value may not be empty; --write's two are read as numbers.
+        const bool missing =
+            k + valued.count >= argc || (valued.count == 1 && argv[k + 1][0] == '\0');
+        if (missing || !valued.take(argv + k + 1, options)) {
+            problem = argument + " needs " + valued.needs;
             return false;
         }
+        k += valued.count;
+        return true;
     }
-    if (onlyContinuous && onlyInteger) {
+    problem = "unknown option '" + argument + "'";
+    return false;
+}
+
+// The options that go together, and what the ones given leave to the defaults.
+bool Combine(Options& options, std::string& problem) {
+    if (options.onlyContinuous && options.onlyInteger) {
         problem = "--float and --int exclude each other";
         return false;
     }
-    if (onlyInteger && options.round) {
+    if (options.onlyInteger && options.round) {
         problem = "--round rounds the continuous solution, which --int leaves out";
         return false;
     }
@@ -233,11 +229,32 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
                   " the inputs: it needs at least one";
         return false;
     }
-    options.continuous = !onlyInteger;
-    options.integer = !onlyContinuous;
+    options.continuous = !options.onlyInteger;
+    options.integer = !options.onlyContinuous;
     // The test model is always written, as series 0 and experiment 0 unless --write says otherwise.
     if (options.inputs.empty()) options.write = true;
     return true;
+}
+
+}  // namespace
+
+bool ParseArguments(int argc, const char* const* argv, Options& options, std::string& problem) {
+    bool optionsEnded = false;
+    for (int k = 1; k < argc; ++k) {
+        const std::string argument = argv[k];
+        if (argument.empty()) {
+            problem = "an empty input name";
+            return false;
+        }
+        if (optionsEnded || argument == "-" || argument[0] != '-') {
+            options.inputs.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (!TakeOption(argc, argv, k, options, problem)) {
+            return false;
+        }
+    }
+    return Combine(options, problem);
 }
 
 bool CheckInputCount(const Options& options, std::size_t count, std::string& problem) {

@@ -10,6 +10,9 @@ namespace orvanta_app {
 
 struct Options {
     bool help = false;
+    // --float, --int as given; continuous and integer say what is solved.
+    bool onlyContinuous = false;
+    bool onlyInteger = false;
     bool version = false;
     bool continuous = true;
     bool integer = true;
@@ -22,6 +25,8 @@ struct Options {
     // Empty: no CSV; "-": standard output, which then carries the CSV only.
     std::string csv;
     std::string solutions;
+    // Empty: no JSON lines.
+    std::string jsonl;
     std::string exportMps;
     std::string exportLp;
     // 0: no limit, no gap (the library's defaults).

@@ -9,7 +9,13 @@
 #include <system_error>
 #include <vector>
 
+#include "ModelFiles.h"
 #include "StandardFormats.h"
+#include "WholeFile.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace orvanta_app {
 namespace {
@@ -39,6 +45,35 @@ struct Output {
     std::string path;
 };
 
+// The device and inode of an existing file, links followed: a hard link of a file, or a name of
+// /proc that leads to it, is the same file under another name.
+using FileIdentity = std::pair<unsigned long long, unsigned long long>;
+bool IdentityOf(const std::string& path, FileIdentity& identity) {
+#ifdef _WIN32
+    (void)path;
+    (void)identity;
+    return false;
+#else
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return false;
+    identity = {static_cast<unsigned long long>(status.st_dev),
+                static_cast<unsigned long long>(status.st_ino)};
+    return true;
+#endif
+}
+
+// An output of the system's name space: a descriptor that is not open for writing is refused, and
+// so is a folder of solution files there.
+bool CheckSystemName(const Output& output, std::string& problem) {
+    const orvanta_files::SystemName name = orvanta_files::ClassifyName(output.path);
+    if (name.descriptor >= 0 && !orvanta_files::IsWritableDescriptor(name.descriptor)) {
+        problem = output.option + " names the descriptor " + std::to_string(name.descriptor) +
+                  ", which is not open for writing: '" + output.path + "'";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string LpTextFileName(int series, int experiment) {
@@ -47,19 +82,22 @@ std::string LpTextFileName(int series, int experiment) {
     return name;
 }
 
-bool HoldsLpText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line == "# LP Problem";
-}
-
 bool CheckOutputs(const Options& options, const std::vector<Input>& inputs, std::string& problem) {
     std::map<std::string, const std::string*> inputKeys;
-    for (const Input& input : inputs) inputKeys.emplace(FileKey(input.path), &input.path);
+    std::map<FileIdentity, const std::string*> inputIdentities;
+    for (const Input& input : inputs) {
+        inputKeys.emplace(FileKey(input.path), &input.path);
+        FileIdentity identity;
+        if (IdentityOf(input.path, identity)) inputIdentities.emplace(identity, &input.path);
+    }
+    if (!options.solutions.empty() && orvanta_files::ClassifyName(options.solutions).system) {
+        problem = "--solutions writes into a folder of files, not under /dev or /proc: '" +
+                  options.solutions + "'";
+        return false;
+    }
     std::vector<Output> outputs;
     if (!options.csv.empty() && options.csv != "-") outputs.push_back({"--csv", options.csv});
+    if (!options.jsonl.empty()) outputs.push_back({"--jsonl", options.jsonl});
     if (!options.exportMps.empty()) outputs.push_back({"--export-mps", options.exportMps});
     if (!options.exportLp.empty()) outputs.push_back({"--export-lp", options.exportLp});
     if (options.write)
@@ -72,24 +110,47 @@ bool CheckOutputs(const Options& options, const std::vector<Input>& inputs, std:
                 outputs.push_back(
                     {"--solutions", (fs::path(options.solutions) / (input.name + variant)).string()});
     std::map<std::string, const Output*> outputKeys;
+    std::map<FileIdentity, const Output*> outputIdentities;
     for (const Output& output : outputs) {
-        const std::string key = FileKey(output.path);
-        if (const auto input = inputKeys.find(key); input != inputKeys.end()) {
-            problem = output.option + " would overwrite the input '" + *input->second + "'";
+        if (!CheckSystemName(output, problem)) return false;
+        if ((output.option == "--export-mps" || output.option == "--export-lp") &&
+            orvanta_formats::IsCompressedName(output.path) && !orvanta_formats::CanCompress()) {
+            problem = output.option + " '" + output.path +
+                      "': this build writes no compressed files (built without zlib)";
             return false;
         }
-        const auto [other, fresh] = outputKeys.emplace(key, &output);
+        const std::string key = FileKey(output.path);
+        FileIdentity identity;
+        const bool exists = IdentityOf(output.path, identity);
+        const auto input = exists ? inputIdentities.find(identity) : inputIdentities.end();
+        if (input != inputIdentities.end() || inputKeys.count(key) != 0) {
+            const std::string& name =
+                input != inputIdentities.end() ? *input->second : *inputKeys.at(key);
+            problem = output.option + " would overwrite the input '" + name + "'";
+            return false;
+        }
+        auto [other, fresh] = outputKeys.emplace(key, &output);
+        // Two names of one special file (/dev/null twice) write nothing over each other.
+        if (fresh && exists && !orvanta_files::ClassifyName(output.path).system) {
+            const auto [same, unseen] = outputIdentities.emplace(identity, &output);
+            if (!unseen) {
+                fresh = false;
+                other = outputKeys.find(FileKey(same->second->path));
+            }
+        }
         if (!fresh) {
             problem = other->second->option + " and " + output.option + " name the same file '" +
                       output.path + "'";
             return false;
         }
+        if (orvanta_files::ClassifyName(output.path).system) continue;
         std::error_code error;
         if (!fs::is_regular_file(output.path, error)) continue;
         // Another run's export of the same format may be replaced; a model of another kind not.
-        const bool lpText = HoldsLpText(output.path);
+        const bool lpText = orvanta_formats::HoldsLpText(output.path);
         const bool holdsModel =
-            output.option == "--csv"          ? lpText || IsModelName(output.path) ||
+            output.option == "--csv" || output.option == "--jsonl"
+                                              ? lpText || IsModelName(output.path) ||
                                                     orvanta_formats::IsMpsName(output.path)
             : output.option == "--export-mps" ? lpText || EndsWith(output.path, ".LP") ||
                                                     EndsWith(output.path, ".lp")

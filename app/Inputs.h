@@ -27,9 +27,6 @@ bool ListInputs(const std::vector<std::string>& arguments, bool solutionNames,
 // The name of the LP text file of a series and an experiment: "WSN_05_007.LP".
 std::string LpTextFileName(int series, int experiment);
 
-// A file whose first line is the title of the library's LP text form, "# LP Problem" (".lp" is the
-// ending of both LP formats).
-bool HoldsLpText(const std::string& path);
 
 // Refuses, before anything is read or written, an output that would destroy a model: an output file
 // (CSV, export, solution file, the LP text file of --write) that is one of the inputs, a CSV that

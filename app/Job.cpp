@@ -1,95 +1,32 @@
 #include "Job.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <system_error>
+#include <type_traits>
 
+#include "CsvSchema.h"
+#include "ModelFiles.h"
 #include "NumberText.h"
+#include "Sinks.h"
 #include "StandardFormats.h"
-#include "WholeFile.h"
 #include "orvanta/OVLpText.h"
-#include "orvanta/Orvanta.h"
+#include "orvanta/OVSolveResult.h"
 
 namespace orvanta_app {
 
-const char kCsvHeader[] =
-    "file,variant,rows,columns,ones,objective,status,bound,gap,seconds,nodes,threads,time_limit,"
-    "node_limit,gap_limit,version\n";
-
 namespace {
 
-namespace fs = std::filesystem;
 using orvanta_formats::ShortestText;
-
-constexpr char kProgram[] = "orvanta-solve";
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
+using orvanta_results::CsvField;
+using orvanta_results::SolveRecord;
 
 bool ReadModel(const std::string& path, OVMathModel& model, std::string& message) {
-    const bool standard =
-        orvanta_formats::IsMpsName(path) || (EndsWith(path, ".lp") && !HoldsLpText(path));
-    if (standard) {
-        std::string problem;
-        if (orvanta_formats::ReadStandardFormat(path, model, problem)) return true;
-        message += path + ": " + problem + "\n";
-        return false;
-    }
-    OVLpTextResult result;
-    if (OVReadLpText(path.c_str(), model, result) == 1) return true;
-    message += path + ":";
-    if (result.m_nLine != 0)
-        message += std::to_string(result.m_nLine) + ":" + std::to_string(result.m_nColumn) + ":";
-    message += std::string(" ") + result.m_sMessage + "\n";
+    std::string problem;
+    if (orvanta_formats::ReadModelFile(path, model, problem)) return true;
+    message += path + problem + "\n";
     return false;
-}
-
-// The library writes into the folder "output" but does not create it; the program does.
-bool WriteModel(OVMathModel& model, int series, int experiment, std::string& message) {
-    std::error_code error;
-    fs::create_directories("output", error);
-    if (error) {
-        message += std::string(kProgram) +
-                   ": cannot create the folder \"output\": " + error.message() + "\n";
-        return false;
-    }
-    OVLpTextResult result;
-    if (OVWriteLpText(model, series, experiment, nullptr, result) == 1) return true;
-    message += std::string(kProgram) + ": " + result.m_sMessage + "\n";
-    return false;
-}
-
-// The model in a standard format, written whole: a failure leaves an older file as it was.
-bool ExportTo(const std::string& path, orvanta_formats::StandardFormat format, OVMathModel& model,
-              bool integer, std::string& message) {
-    orvanta_files::WholeFile file(path);
-    if (file.IsOpen()) {
-        const orvanta_formats::TextSink sink = [&file](const char* data, std::size_t size) {
-            return file.Write(data, size);
-        };
-        if (format == orvanta_formats::StandardFormat::Mps)
-            orvanta_formats::WriteMps(model, integer, sink);
-        else
-            orvanta_formats::WriteLp(model, integer, sink);
-    }
-    const std::error_code error = file.Commit();
-    if (!error) return true;
-    message += std::string(kProgram) + ": cannot write " + path + ": " + error.message() + "\n";
-    return false;
-}
-
-bool Export(OVMathModel& model, const Options& options, std::string& message) {
-    using orvanta_formats::StandardFormat;
-    if (!options.exportMps.empty() &&
-        !ExportTo(options.exportMps, StandardFormat::Mps, model, options.integer, message))
-        return false;
-    return options.exportLp.empty() ||
-           ExportTo(options.exportLp, StandardFormat::Lp, model, options.integer, message);
 }
 
 int CountOnes(OVMathModel& model) {
@@ -104,14 +41,10 @@ struct ProgressWatch {
     const JobContext* context;
     std::string label;
     bool integer;
-    // The most nodes told so far: searches that run side by side each tell their own count, and
-    // the line shows the largest, so that it never goes back.
-    long long nodes = 0;
 };
 
 int OnProgress(const OVSolveProgress* progress, void* hostData) {
     ProgressWatch& watch = *static_cast<ProgressWatch*>(hostData);
-    watch.nodes = std::max(watch.nodes, progress->m_nNodes);
     if (watch.context->progress) {
         std::string line = watch.label + orvanta_formats::FixedText(progress->m_dSeconds, 1) + " s";
         line += progress->m_nHasSolution != 0 ? ", best " + ShortestText(progress->m_dObjective)
@@ -123,49 +56,27 @@ int OnProgress(const OVSolveProgress* progress, void* hostData) {
                                std::max(1.0, std::fabs(progress->m_dObjective));
             line += ", gap " + orvanta_formats::FixedText(100.0 * gap, 2) + "%";
         }
-        if (watch.integer) line += ", " + std::to_string(watch.nodes) + " nodes";
+        if (watch.integer) line += ", " + std::to_string(progress->m_nNodes) + " nodes";
         watch.context->progress(line + "\n", progress->m_dSeconds);
     }
     return watch.context->stop->load() != 0 ? 1 : 0;
 }
 
-// What the CSV and the status line say of a solve: the library's report, or, from a library that
-// leaves the report unfilled, what the vector shows.
-struct Ending {
-    OVSolveOutcome outcome;
-    bool hasSolution;
-    double bound;
-    double gap;
-    double seconds;
-    long long nodes;  // -1: not told
+// A record's fields as CSV text, in full precision.
+struct CsvText {
+    std::string line;
+    void Put(std::size_t column, const std::string& text) {
+        line += (column == 0 ? "" : ",") + text;
+    }
+    void Text(std::size_t column, const std::string& text) { Put(column, CsvField(text)); }
+    void Whole(std::size_t column, long long value) { Put(column, std::to_string(value)); }
+    void Real(std::size_t column, double value) { Put(column, ShortestText(value)); }
+    void Empty(std::size_t column) { Put(column, std::string()); }
 };
 
-Ending EndingOf(const OVSolveReport& report, bool hasSolution, double objective, bool proven,
-                double measured) {
-    if (report.m_eOutcome != OVSolveNotRun)
-        return {report.m_eOutcome, hasSolution,       report.m_dBound,
-                report.m_dGap,     report.m_dSeconds, report.m_nNodes};
-    if (hasSolution && proven) return {OVSolveOptimal, true, objective, 0.0, measured, -1};
-    return {OVSolveFailed, hasSolution, HUGE_VAL, HUGE_VAL, measured, -1};
-}
-
-std::string NumberOrEmpty(double value) { return std::isfinite(value) ? ShortestText(value) : ""; }
-
-std::string CsvLine(const std::string& file, const char* variant, const std::string& sizes,
-                    const std::string& objective, const Ending& ending,
-                    const std::string& settings) {
-    return CsvField(file) + "," + variant + "," + sizes + "," + objective + "," +
-           StatusWord(ending.outcome) + "," + NumberOrEmpty(ending.bound) + "," +
-           NumberOrEmpty(ending.gap) + "," + ShortestText(ending.seconds) + "," +
-           (ending.nodes >= 0 ? std::to_string(ending.nodes) : std::string()) + "," + settings +
-           "\n";
-}
-
+// The lines of a solution file: "INDEX VALUE", in full precision.
 template <typename Solution>
-bool WriteSolutionFile(const Options& options, const std::string& name, const char* variant,
-                       const Solution& solution, std::string& message) {
-    if (options.solutions.empty()) return true;
-    const fs::path path = fs::path(options.solutions) / (name + "." + variant + ".sol");
+std::string ValuesText(const Solution& solution) {
     std::string text;
     for (int j = 0; j < solution.m_nNbOfValues; ++j) {
         text += std::to_string(j);
@@ -176,13 +87,7 @@ bool WriteSolutionFile(const Options& options, const std::string& name, const ch
             text += std::to_string(solution.m_pValues[j]);
         text += '\n';
     }
-    orvanta_files::WholeFile file(path.string());
-    file.Write(text);
-    const std::error_code error = file.Commit();
-    if (!error) return true;
-    message += std::string(kProgram) + ": cannot write " + path.string() + ": " + error.message() +
-               "\n";
-    return false;
+    return text;
 }
 
 double Since(std::chrono::steady_clock::time_point start) {
@@ -208,14 +113,7 @@ std::string SolutionText(const OVIntSolution& solution) {
 std::string StatusLine(const OVIntSolution& solution, const OVSolveReport& report) {
     std::string line = "Integer status: " + std::to_string(solution.m_nStatus) + " (";
     if (solution.m_nStatus == 1) return line + "proven optimal)\n";
-    const char* why = nullptr;
-    switch (report.m_eOutcome) {
-        case OVSolveGapReached: why = "stopped: gap reached"; break;
-        case OVSolveTimeLimit: why = "stopped: time limit"; break;
-        case OVSolveNodeLimit: why = "stopped: node limit"; break;
-        case OVSolveStopped: why = "interrupted"; break;
-        default: break;
-    }
+    const char* why = orvanta_results::StopWhy(report.m_eOutcome);
     if (why == nullptr)
         return line + (solution.m_nStatus == 2 ? "not proven optimal)\n" : "no integer solve)\n");
     line += why;
@@ -226,33 +124,31 @@ std::string StatusLine(const OVIntSolution& solution, const OVSolveReport& repor
     return line + ")\n";
 }
 
-const char* StatusWord(OVSolveOutcome outcome) {
-    switch (outcome) {
-        case OVSolveOptimal: return "optimal";
-        case OVSolveGapReached: return "gap";
-        case OVSolveTimeLimit: return "time_limit";
-        case OVSolveNodeLimit: return "node_limit";
-        case OVSolveStopped: return "interrupted";
-        case OVSolveInfeasible: return "infeasible";
-        case OVSolveUnbounded: return "unbounded";
-        case OVSolveNotRun:
-        case OVSolveFailed: break;
-    }
-    return "failed";
+std::string CsvLine(const SolveRecord& record) {
+    CsvText text;
+    orvanta_results::EachField(record, text);
+    return text.line + "\n";
 }
 
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
+SolveRecord SettingsRecord(const Options& options) {
+    SolveRecord record;
+    record.threads = options.threads;
+    record.timeLimit = options.timeLimit;
+    record.nodeLimit = options.nodeLimit;
+    record.gapLimit = options.gap;
+    record.version = kVersion;
+    return record;
 }
 
 std::string CsvSettings(const Options& options) {
-    const auto setting = [](double value) { return value > 0.0 ? ShortestText(value) : ""; };
-    const std::string nodeLimit = options.nodeLimit > 0 ? std::to_string(options.nodeLimit) : "";
-    return std::to_string(options.threads) + "," + setting(options.timeLimit) + "," + nodeLimit +
-           "," + setting(options.gap) + "," + CsvField(kVersion);
+    const std::string line = CsvLine(SettingsRecord(options));
+    // The settings are the last fields: what follows the comma before the first of them.
+    std::vector<std::string> fields;
+    orvanta_results::SplitCsvLine(line.substr(0, line.size() - 1), fields);
+    std::string settings;
+    for (std::size_t c = orvanta_results::kFirstSetting; c < fields.size(); ++c)
+        settings += (c == orvanta_results::kFirstSetting ? "" : ",") + CsvField(fields[c]);
+    return settings;
 }
 
 namespace {
@@ -275,9 +171,9 @@ struct VariantTraits<OVFloatSolution> {
         rounded.CreateByRoundFloatSolution(solution);
         return SolutionText(rounded);
     }
-    static void Solve(Orvanta& solver, OVMathModel& model, OVFloatSolution& solution,
-                      const OVSolveOptions& options, const OVSolveLimits&, OVSolveReport& report) {
-        solver.CalcFloatSolution(model, solution, options, report);
+    static void Solve(OVMathModel& model, OVFloatSolution& solution,
+                      const OVSolveOptions& options, const OVSolveLimits&, OVSolveResult& result) {
+        OVSolveFloat(model, solution, options, result);
     }
 };
 
@@ -292,10 +188,9 @@ struct VariantTraits<OVIntSolution> {
                              const Options&) {
         return StatusLine(solution, report);
     }
-    static void Solve(Orvanta&, OVMathModel& model, OVIntSolution& solution,
-                      const OVSolveOptions& options, const OVSolveLimits& limits,
-                      OVSolveReport& report) {
-        OVCalcIntSolution(model, solution, options, limits, report);
+    static void Solve(OVMathModel& model, OVIntSolution& solution, const OVSolveOptions& options,
+                      const OVSolveLimits& limits, OVSolveResult& result) {
+        OVSolveInt(model, solution, options, limits, result);
     }
 };
 
@@ -305,11 +200,49 @@ struct InputRun {
     OVMathModel& model;
     const std::string& file;
     const std::string& name;
-    const std::string& sizes;
+    long long ones;
     bool console;
     std::string label;
-    Orvanta solver;
 };
+
+// The record of a solve: the library's result, or, from a result that a solve left unfilled,
+// what the vector shows.
+template <typename Solution>
+SolveRecord RecordOf(const InputRun& run, const OVSolveResult& result, const Solution& solution,
+                     double measured) {
+    using Traits = VariantTraits<Solution>;
+    SolveRecord record = SettingsRecord(*run.context.options);
+    record.hasFile = !run.file.empty();
+    record.file = run.file;
+    record.rows = run.model.GetNbOfRows();
+    record.columns = run.model.GetNbOfColumns();
+    record.ones = run.ones;
+    orvanta_results::FillFrom(result, record);
+    // The solving calls leave a failed solve's vector as it was, here empty, while a solve that
+    // worked gives it one value per column (at least one).
+    record.solved = solution.m_nNbOfValues == record.columns;
+    // The report's objective is exact where the vector's int sum saturates.
+    if (result.m_report.m_nHasSolution == 0) record.objective = Traits::Objective(solution);
+    if (record.outcome == OVSolveNotRun) {
+        const bool proven = record.solved && Traits::Proven(solution);
+        record.outcome = proven ? OVSolveOptimal : OVSolveFailed;
+        record.bound = proven ? record.objective : HUGE_VAL;
+        record.gap = proven ? 0.0 : HUGE_VAL;
+        record.seconds = measured;
+        record.nodes = -1;
+    }
+    return record;
+}
+
+OVSolveOptions SolveOptionsOf(const Options& options, ProgressWatch& watch) {
+    OVSolveOptions solve;
+    solve.m_dTimeLimit = options.timeLimit;
+    solve.m_dRelativeGap = options.gap;
+    solve.m_nThreads = options.threads;
+    solve.m_pProgress = OnProgress;
+    solve.m_pHostData = &watch;
+    return solve;
+}
 
 // Solves one variant into result: its solution text, its CSV line and solution file, or, when a
 // stop leaves it without a solution, its place among the unsolved ones.
@@ -318,58 +251,53 @@ void RunVariant(InputRun& run, JobResult& result, std::string& err) {
     using Traits = VariantTraits<Solution>;
     const Options& options = *run.context.options;
     ++result.variantsAsked;
-    OVSolveReport report;
+    OVSolveResult solved;
     if (run.context.stop->load() != 0) {
         result.unsolved.push_back(Traits::kVariant);
         if (Traits::kVariant == Variant::Integer && run.console)
-            result.out += UnsolvedStatusLine(report);
+            result.out += UnsolvedStatusLine(solved.m_report);
         return;
     }
-    ProgressWatch watch{&run.context, run.label + Traits::kLabel, Traits::kVariant == Variant::Integer};
-    OVSolveOptions solve;
-    solve.m_dTimeLimit = options.timeLimit;
-    solve.m_dRelativeGap = options.gap;
-    solve.m_nThreads = options.threads;
-    solve.m_pProgress = OnProgress;
-    solve.m_pHostData = &watch;
+    ProgressWatch watch{&run.context, run.label + Traits::kLabel,
+                        Traits::kVariant == Variant::Integer};
     Solution solution;
     const auto start = std::chrono::steady_clock::now();
     OVSolveLimits limits;
     limits.m_nNodeLimit = options.nodeLimit;
-    Traits::Solve(run.solver, run.model, solution, solve, limits, report);
-    // The solving members return 0 whatever happens; a failed solve leaves the vector as it was,
-    // here empty, while a solve that worked gives it one value per column (at least one).
-    const bool solved = solution.m_nNbOfValues == run.model.GetNbOfColumns();
-    const Ending ending =
-        EndingOf(report, solved, Traits::Objective(solution), Traits::Proven(solution), Since(start));
-    // The report's objective is exact where the vector's int sum saturates.
-    const double objective =
-        report.m_nHasSolution != 0 ? report.m_dObjective : Traits::Objective(solution);
-    result.csv += CsvLine(run.file, Traits::kWord, run.sizes,
-                          solved ? ShortestText(objective) : std::string(), ending,
-                          CsvSettings(options));
-    if (!solved) {
+    Traits::Solve(run.model, solution, SolveOptionsOf(options, watch), limits, solved);
+    const SolveRecord record = RecordOf(run, solved, solution, Since(start));
+    if (!record.message.empty()) err += record.message + "\n";
+    const VariantOutput output{record, run.name, Traits::kWord,
+                               record.solved && !options.solutions.empty() ? ValuesText(solution)
+                                                                           : std::string()};
+    for (const auto& sink : *run.context.sinks)
+        if (!sink->Solved(output, err)) result.exitCode = std::max(result.exitCode, kFailed);
+    result.variants.push_back(output);
+    if (!record.solved) {
         result.exitCode = std::max(result.exitCode, kFailed);
-        const bool stopped = ending.outcome == OVSolveStopped || ending.outcome == OVSolveTimeLimit;
-        if (!stopped) return;
+        if (record.outcome != OVSolveStopped && record.outcome != OVSolveTimeLimit) return;
         result.unsolved.push_back(Traits::kVariant);
         if (Traits::kVariant == Variant::Integer && run.console)
-            result.out += UnsolvedStatusLine(report);
+            result.out += UnsolvedStatusLine(solved.m_report);
         return;
     }
-    if (run.console) result.out += SolutionText(solution) + Traits::Extra(solution, report, options);
-    if (!WriteSolutionFile(options, run.name, Traits::kWord, solution, err))
+    if (record.outcome == OVSolveStopped) {
+        result.interrupted.push_back(Traits::kVariant);
         result.exitCode = std::max(result.exitCode, kFailed);
+    }
+    if (run.console)
+        result.out += SolutionText(solution) + Traits::Extra(solution, solved.m_report, options);
 }
 
 }  // namespace
 
 std::string UnsolvedStatusLine(const OVSolveReport& report) {
-    switch (report.m_eOutcome) {
-        case OVSolveTimeLimit: return "Integer status: 0 (stopped: time limit, no solution)\n";
-        case OVSolveStopped: return "Integer status: 0 (interrupted, no solution)\n";
-        default: return "Integer status: 0 (not run: interrupted)\n";
-    }
+    const OVSolveOutcome outcome = report.m_eOutcome;
+    if (outcome == OVSolveTimeLimit || outcome == OVSolveStopped)
+        return std::string("Integer status: 0 (") + orvanta_results::StopWhy(outcome) +
+               ", no solution)\n";
+    return std::string("Integer status: 0 (not run: ") + orvanta_results::StopWhy(OVSolveStopped) +
+           ")\n";
 }
 
 JobResult RunJob(const Input* input, const JobContext& context, std::string& err) {
@@ -383,22 +311,16 @@ JobResult RunJob(const Input* input, const JobContext& context, std::string& err
         result.exitCode = kBadUsage;
         return result;
     }
-    if (options.write && !WriteModel(model, options.series, options.experiment, err)) {
-        result.exitCode = kFailed;
-        return result;
-    }
-    if (!Export(model, options, err)) {
-        result.exitCode = kFailed;
-        return result;
-    }
+    for (const auto& sink : *context.sinks)
+        if (!sink->Model(model, err)) {
+            result.exitCode = kFailed;
+            return result;
+        }
     const std::string name = input == nullptr
                                  ? LpTextFileName(options.series, options.experiment).substr(0, 10)
                                  : input->name;
-    const std::string sizes = std::to_string(model.GetNbOfRows()) + "," +
-                              std::to_string(model.GetNbOfColumns()) + "," +
-                              std::to_string(CountOnes(model));
-    InputRun run{context, model, file, name, sizes, options.csv != "-",
-                 context.headers ? file + ": " : std::string(), Orvanta()};
+    InputRun run{context, model, file, name, CountOnes(model), options.csv != "-",
+                 context.headers ? file + ": " : std::string()};
     if (options.continuous && !(input != nullptr && input->continuousDone))
         RunVariant<OVFloatSolution>(run, result, err);
     if (options.integer && !(input != nullptr && input->integerDone))

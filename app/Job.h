@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
 #include "Inputs.h"
+#include "SolveRecord.h"
 #include "orvanta/OVFloatSolution.h"
 #include "orvanta/OVIntSolution.h"
 #include "orvanta/OVSolve.h"
@@ -21,8 +23,12 @@ constexpr int kSuccess = 0;
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
 
+class Sink;
+
 struct JobContext {
     const Options* options = nullptr;
+    // The outputs: those that take the model or a solved variant do so on the job's thread.
+    const std::vector<std::unique_ptr<Sink>>* sinks = nullptr;
     // More than one input: each block begins with "== FILE".
     bool headers = false;
     // Set (to the signal's number) when the run is to stop.
@@ -36,22 +42,33 @@ struct JobContext {
 // solution) left it without a solution.
 enum class Variant { Continuous, Integer };
 
+// What one solved variant gives the outputs beyond the console's text.
+struct VariantOutput {
+    orvanta_results::SolveRecord record;
+    std::string name;         // the input's solution name: NAME of NAME.int.sol
+    const char* word;         // the variant: "float" or "int"
+    std::string valuesText;   // the solution file's "INDEX VALUE" lines (with --solutions)
+};
+
 struct JobResult {
-    std::string out;  // standard output
+    std::string out;  // the console's text
     std::string err;  // standard error (filled by the caller: see RunJob)
-    std::string csv;  // CSV lines
+    // The records of the variants solved, in solving order: a line each in the CSV.
+    std::vector<VariantOutput> variants;
     int exitCode = kSuccess;
     // The variants asked for and those of them that a stop left unsolved, in solving order.
     int variantsAsked = 0;
     std::vector<Variant> unsolved;
+    // The variants that a stop ended with a solution (status interrupted): left to a resume too.
+    std::vector<Variant> interrupted;
     // A stop came before anything was solved: the input is left out like one not begun.
     bool NothingRun() const {
         return variantsAsked > 0 && unsolved.size() == static_cast<std::size_t>(variantsAsked);
     }
 };
 
-// input null: the test model. The job's messages for standard error are appended to err, the
-// text that the caller also routes the library's std::cerr lines to, so both keep their order.
+// input null: the test model. The job's messages for standard error, the library's failure lines
+// among them, are appended to err in their order.
 JobResult RunJob(const Input* input, const JobContext& context, std::string& err);
 
 // The texts the program prints, in full precision: the vectors' WriteOutput layout.
@@ -63,16 +80,11 @@ std::string StatusLine(const OVIntSolution& solution, const OVSolveReport& repor
 // run: interrupted)" when it did not start, "Integer status: 0 (stopped: time limit, no
 // solution)" when it stopped before its first solution.
 std::string UnsolvedStatusLine(const OVSolveReport& report);
-// The CSV's status word of an outcome: optimal, gap, time_limit, interrupted, infeasible,
-// unbounded or failed.
-const char* StatusWord(OVSolveOutcome outcome);
-// A CSV field: as it is, or quoted when it holds a comma, a quote or a line end.
-std::string CsvField(const std::string& text);
+// The record's CSV line, with its line end.
+std::string CsvLine(const orvanta_results::SolveRecord& record);
 // The run's settings, the last fields of every CSV line: threads, time_limit, node_limit,
 // gap_limit and version (a limit not set is empty).
 std::string CsvSettings(const Options& options);
-
-extern const char kCsvHeader[];
 
 }  // namespace orvanta_app
 

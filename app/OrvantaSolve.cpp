@@ -4,6 +4,7 @@
 //
 // Exit status: 0 success; 1 a solve failed (the library has printed its message on the standard
 // error stream), or an output could not be written; 2 bad usage or a bad input file.
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "Inputs.h"
 #include "Job.h"
 #include "Resume.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -26,8 +28,8 @@ constexpr char kProgram[] = "orvanta-solve";
 std::atomic<int> g_stopSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal flag must be lock-free");
 
-// The first SIGINT or SIGTERM asks the solves to stop (the progress callback reads the flag); a
-// second one ends the program at once, as the default action does.
+// The first SIGINT, SIGTERM or SIGHUP asks the solves to stop (the progress callback reads the
+// flag); a second one ends the program at once, as the default action does.
 extern "C" void OnStopSignal(int signal) {
     int expected = 0;
     if (!g_stopSignal.compare_exchange_strong(expected, signal)) {
@@ -62,6 +64,20 @@ int Run(int argc, char** argv) {
         return orvanta_app::kFailed;
     }
     if (options.shard != 0) orvanta_app::SelectShard(options.shard, options.shards, inputs);
+    // Two runs on one CSV would mix their lines: the second is refused while the first goes on.
+    const bool csvFile = !options.csv.empty() && options.csv != "-";
+    const orvanta_files::FileLock lock(csvFile ? options.csv : std::string());
+    if (csvFile && !lock.Held()) {
+        Print(stderr, std::string(kProgram) + ": " +
+                          (lock.Busy() ? "another run is writing " + options.csv
+                                       : "cannot write " + options.csv + ": " +
+                                             lock.Error().message()) +
+                          "\n");
+        return lock.Busy() ? orvanta_app::kBadUsage : orvanta_app::kFailed;
+    }
+    // The order of one run over these inputs, which a resumed CSV is put back in.
+    std::vector<orvanta_app::Input> runOrder;
+    if (options.resume) runOrder = inputs;
     orvanta_app::EarlierCsv earlier;
     if (options.resume) {
         if (!orvanta_app::ReadEarlierCsv(options.csv, orvanta_app::CsvSettings(options),
@@ -73,18 +89,27 @@ int Run(int argc, char** argv) {
     }
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
+#ifdef SIGHUP
+    std::signal(SIGHUP, OnStopSignal);
+#endif
 #ifdef SIGXFSZ
     // A file outgrowing the size limit is then a write error, reported like a full disk, instead
     // of a signal that ends the program in the middle of a file.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    return orvanta_app::RunBatch(options, inputs, g_stopSignal,
-                                 options.resume ? &earlier : nullptr);
+    int exitCode = orvanta_app::RunBatch(options, inputs, g_stopSignal,
+                                         options.resume ? &earlier : nullptr);
+    if (options.resume && !orvanta_app::PutInRunOrder(options, runOrder, problem)) {
+        Print(stderr, std::string(kProgram) + ": " + problem + "\n");
+        exitCode = std::max(exitCode, orvanta_app::kFailed);
+    }
+    return exitCode;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvanta_files::ReserveStandardDescriptors();
     // Running out of memory for a model of 5000 x 5000 cells ends the program with a message
     // instead of an abort.
     try {

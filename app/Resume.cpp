@@ -5,25 +5,32 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "CsvSchema.h"
 #include "Job.h"
+#include "WholeFile.h"
 
 namespace orvanta_app {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The place of the status among a line's fields.
-constexpr std::size_t kStatusField = 6;
+using orvanta_results::kColumnCount;
+using orvanta_results::kColumnNames;
+using orvanta_results::kFirstSetting;
+using orvanta_results::kStatus;
 
-// The fields of a line of this version: as many as the header's.
-
-std::size_t FieldCount() {
-    const char* const end = kCsvHeader + std::strlen(kCsvHeader);
-    return static_cast<std::size_t>(std::count(kCsvHeader, end, ',')) + 1;
+// The names of the run's settings columns, joined by commas.
+std::string SettingNames() {
+    std::string names;
+    for (std::size_t c = kFirstSetting; c < kColumnCount; ++c)
+        names += (c == kFirstSetting ? "" : ", ") + std::string(kColumnNames[c]);
+    return names;
 }
 
 // The fields, joined by commas.
@@ -51,29 +58,85 @@ void SelectShard(int shard, int shards, std::vector<Input>& inputs) {
 }
 
 bool SplitCsvLine(const std::string& line, std::vector<std::string>& fields) {
-    fields.assign(1, std::string());
-    bool quoted = false;
-    for (std::size_t k = 0; k < line.size(); ++k) {
-        const char c = line[k];
-        if (quoted) {
-            if (c != '"') {
-                fields.back() += c;
-            } else if (k + 1 < line.size() && line[k + 1] == '"') {
-                fields.back() += '"';
-                ++k;
-            } else {
-                quoted = false;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return !quoted;
+    return orvanta_results::SplitCsvLine(line, fields);
 }
+
+namespace {
+
+// One record of a CSV: its bytes with its line end, the line it begins on, its fields.
+struct Record {
+    std::string text;
+    std::size_t line = 0;
+    std::vector<std::string> fields;
+};
+
+// A last line without its line end that a kill while it was written can leave: one without a line
+// end, or with its line ends only in the quoted name it begins with (a quote that is never closed
+// over lines of fields is no such line).
+bool IsCutLine(const std::string& tail) {
+    if (tail.find('\n') == std::string::npos) return true;
+    if (tail[0] != '"') return false;
+    std::size_t close = 1;
+    for (; close < tail.size(); ++close) {
+        if (tail[close] != '"') continue;
+        if (close + 1 < tail.size() && tail[close + 1] == '"') {
+            ++close;
+            continue;
+        }
+        break;
+    }
+    return tail.find(',') > close && tail.find('\n', close) == std::string::npos;
+}
+
+// The records after the header (which ends at start). cut: where a last record that a killed run
+// left without its line end begins (the file's size when there is none). False, with badLine, at
+// the first record that is not a line of this version's CSV; a record quoted over line ends is one.
+bool ReadRecords(const std::string& text, std::size_t start, std::vector<Record>& records,
+                 std::size_t& cut, std::size_t& badLine) {
+    std::size_t line = 2;
+    for (std::size_t begin = start; begin < text.size();) {
+        bool quoted = false;
+        std::size_t lineEnds = 0;
+        std::size_t end = begin;
+        for (; end < text.size(); ++end) {
+            if (text[end] == '"') quoted = !quoted;
+            if (text[end] != '\n') continue;
+            if (!quoted) break;
+            ++lineEnds;
+        }
+        if (end == text.size()) {
+            if (!IsCutLine(text.substr(begin))) {
+                badLine = line;
+                return false;
+            }
+            cut = begin;
+            return true;
+        }
+        Record record;
+        record.text = text.substr(begin, end + 1 - begin);
+        record.line = line;
+        if (!SplitCsvLine(text.substr(begin, end - begin), record.fields) ||
+            record.fields.size() != kColumnCount ||
+            (record.fields[1] != "float" && record.fields[1] != "int") ||
+            !orvanta_results::IsStatusWord(record.fields[kStatus].c_str())) {
+            badLine = line;
+            return false;
+        }
+        records.push_back(std::move(record));
+        line += lineEnds + 1;
+        begin = end + 1;
+    }
+    cut = text.size();
+    return true;
+}
+
+bool ReadText(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    text.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return in.good() || in.eof();
+}
+
+}  // namespace
 
 bool ReadEarlierCsv(const std::string& path, const std::string& settings, EarlierCsv& earlier,
                     std::string& problem) {
@@ -83,17 +146,16 @@ bool ReadEarlierCsv(const std::string& path, const std::string& settings, Earlie
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (!fs::exists(status)) return true;
-    if (!fs::is_regular_file(status)) {
+    if (!fs::is_regular_file(status) || orvanta_files::ClassifyName(path).system) {
         problem = "--resume goes on with a regular file: '" + path + "' is not one";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    std::string text;
+    if (!ReadText(path, text)) {
         problem = "--resume cannot read '" + path + "'";
         return false;
     }
-    const std::string header = kCsvHeader;
+    const std::string header = orvanta_results::CsvHeader();
     // A header that a killed run cut is written again; another first line is another file.
     if (text.compare(0, header.size(), header) != 0) {
         if (text.size() < header.size() && header.compare(0, text.size(), text) == 0) return true;
@@ -101,28 +163,97 @@ bool ReadEarlierCsv(const std::string& path, const std::string& settings, Earlie
                   header.substr(0, header.size() - 1) + ")";
         return false;
     }
-    earlier.keep = header.size();
-    std::vector<std::string> fields;
-    std::size_t number = 1;
-    for (std::size_t start = header.size(); start < text.size(); ++number) {
-        const std::size_t end = text.find('\n', start);
-        // No line end: the run was killed while it wrote this line.
-        if (end == std::string::npos) break;
-        if (!SplitCsvLine(text.substr(start, end - start), fields) ||
-            fields.size() != FieldCount() || fields[kStatusField] == StatusWord(OVSolveStopped))
-            break;
+    std::vector<Record> records;
+    std::size_t cut = 0;
+    std::size_t badLine = 0;
+    if (!ReadRecords(text, header.size(), records, cut, badLine)) {
+        problem = "--resume: line " + std::to_string(badLine) + " of '" + path +
+                  "' is not a line of this version's CSV; the file is left as it was";
+        return false;
+    }
+    std::map<std::pair<std::string, std::string>, std::size_t> lineOf;
+    for (const Record& record : records) {
+        const std::vector<std::string>& fields = record.fields;
         const auto theirs = fields.end() - static_cast<std::ptrdiff_t>(ours.size());
         if (!std::equal(ours.begin(), ours.end(), theirs)) {
-            problem = "--resume: line " + std::to_string(number + 1) + " of '" + path +
-                      "' was solved with other settings (threads, time_limit, node_limit, "
-                      "gap_limit, version: " + Joined(theirs, fields.end()) + "; this run: " +
+            problem = "--resume: line " + std::to_string(record.line) + " of '" + path +
+                      "' was solved with other settings (" + SettingNames() + ": " +
+                      Joined(theirs, fields.end()) + "; this run: " +
                       Joined(ours.begin(), ours.end()) + ")";
             return false;
         }
-        earlier.done.emplace(fields[0], fields[1]);
-        start = end + 1;
-        earlier.keep = start;
+        // A variant that a stop interrupted is solved again; its line goes once that is done.
+        if (fields[kStatus] == orvanta_results::StatusWord(OVSolveStopped)) continue;
+        const auto [at, fresh] = lineOf.emplace(std::make_pair(fields[0], fields[1]), record.line);
+        if (!fresh) {
+            problem = "--resume: line " + std::to_string(record.line) + " of '" + path +
+                      "' repeats the file and variant of line " + std::to_string(at->second) +
+                      "; the file is left as it was";
+            return false;
+        }
+        earlier.done.insert(at->first);
     }
+    earlier.keep = cut;
+    return true;
+}
+
+bool PutInRunOrder(const Options& options, const std::vector<Input>& inputs,
+                   std::string& problem) {
+    if (options.csv.empty() || options.csv == "-") return true;
+    std::string text;
+    const std::string header = orvanta_results::CsvHeader();
+    if (!ReadText(options.csv, text) || text.compare(0, header.size(), header) != 0) return true;
+    std::vector<Record> records;
+    std::size_t cut = 0;
+    std::size_t badLine = 0;
+    // A file that a failed write left cut is left as it is for the next run to go on with.
+    if (!ReadRecords(text, header.size(), records, cut, badLine) || cut != text.size()) return true;
+    std::map<std::string, long long> place;
+    for (const Input& input : inputs)
+        place.emplace(input.path, static_cast<long long>(place.size()));
+    // A stop's line goes once its variant has a line of its own; of several, the last is kept.
+    std::set<std::pair<std::string, std::string>> solved;
+    std::map<std::pair<std::string, std::string>, std::size_t> lastStopped;
+    const std::string stopped = orvanta_results::StatusWord(OVSolveStopped);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const auto pair = std::make_pair(records[k].fields[0], records[k].fields[1]);
+        if (records[k].fields[kStatus] == stopped)
+            lastStopped[pair] = k;
+        else
+            solved.insert(pair);
+    }
+    // Each input's lines in input order, the continuous one first; a line of another file stays
+    // behind the line it follows.
+    std::vector<std::pair<long long, const Record*>> ordered;
+    long long key = -1;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const Record& record = records[k];
+        const auto pair = std::make_pair(record.fields[0], record.fields[1]);
+        if (record.fields[kStatus] == stopped &&
+            (solved.count(pair) != 0 || lastStopped[pair] != k))
+            continue;
+        if (const auto at = place.find(record.fields[0]); at != place.end())
+            key = 2 * at->second + (record.fields[1] == "int" ? 1 : 0);
+        ordered.emplace_back(key, &record);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string result = header;
+    for (const auto& entry : ordered) result += entry.second->text;
+    if (result == text) return true;
+    // Written whole beside the file that a link leads to, so that a kill keeps one or the other.
+    std::error_code error;
+    const fs::path target = fs::canonical(options.csv, error);
+    const std::string name = error ? options.csv : target.string();
+    const fs::perms mode = fs::status(name, error).permissions();
+    orvanta_files::WholeFile file(name);
+    file.Write(result);
+    if (const std::error_code failed = file.Commit()) {
+        problem = "cannot write " + options.csv + ": " + failed.message();
+        return false;
+    }
+    // The file keeps the permissions it had.
+    if (mode != fs::perms::unknown) fs::permissions(name, mode, error);
     return true;
 }
 

@@ -8,7 +8,8 @@
 // (5000 x 5000), each written in both formats by the program's writers, each reader runs N times
 // (default 3) in a fresh process of its own (this program started again), alternately; the table
 // gives the least seconds of reading until the model is filled, and the peak resident memory of
-// the reading process and, for CoinUtils, of its child. A CoinUtils child that takes longer than
+// the reading process and, for CoinUtils, of its child; beside them CoinUtils' read alone in the
+// process (as the cbc program reads, no model filled) and the own readers' time over it. A CoinUtils child that takes longer than
 // S seconds (default 600) is stopped and shown as such.
 // Part 2: N (default 300) LP files made by random edits of three valid ones, read by each reader in
 // a child process: how many end without a signal (a reader still running after 10 s is stopped).
@@ -206,6 +207,20 @@ int ReadOnce(const std::string& way, const std::string& path, double limit) {
     if (way == "ours") {
         std::string problem;
         read = orvanta_formats::ReadStandardFormat(path, model, problem);
+    } else if (way == "coin-read") {
+        // CoinUtils' read alone, in this process, as the cbc program reads: no model filled.
+        CoinMessageHandler quiet;
+        quiet.setLogLevel(0);
+        if (mps) {
+            CoinMpsIO reader;
+            reader.passInMessageHandler(&quiet);
+            read = reader.readMps(path.c_str(), "") == 0;
+        } else {
+            CoinLpIO reader;
+            reader.passInMessageHandler(&quiet);
+            reader.readLp(path.c_str());
+            read = reader.getNumRows() > 0;
+        }
     } else {
         read = ReadThroughChild(path, mps, model, limit, stopped);
     }
@@ -380,8 +395,9 @@ int main(int argc, char** argv) {
          [](OVMathModel& m) { bench::MakeDense(m, 5000, 5000, 0.5, 1, 100, 1); }},
     };
     BenchDir dir(base);
-    std::printf("%-20s %-4s %11s %9s %9s %9s %9s %10s %s\n", "model", "fmt", "bytes", "ours s",
-                "ours MB", "coin s", "coin MB", "child MB", "same model");
+    std::printf("%-20s %-4s %11s %9s %9s %9s %9s %10s %9s %7s %s\n", "model", "fmt", "bytes",
+                "ours s", "ours MB", "coin s", "coin MB", "child MB", "read s", "ours/rd",
+                "same model");
     std::fflush(stdout);
     std::vector<std::string> lpSeeds;
     for (const Subject& subject : subjects) {
@@ -393,13 +409,18 @@ int main(int argc, char** argv) {
             if (!mps && model.GetNbOfRows() < 2000) lpSeeds.push_back(ReadBytes(path));
             Measured ours;
             Measured coin;
-            ours.seconds = coin.seconds = std::numeric_limits<double>::infinity();
+            Measured coinRead;
+            ours.seconds = coin.seconds = coinRead.seconds =
+                std::numeric_limits<double>::infinity();
             for (int r = 0; r < rounds; ++r) {
-                for (int k = 0; k < 2; ++k) {
-                    const bool oursFirst = (r + k) % 2 == 0;
-                    Measured& best = oursFirst ? ours : coin;
-                    if (!oursFirst && coin.stopped) continue;
-                    const Measured m = Measure(self, oursFirst ? "ours" : "coin", path, limit);
+                // The three ways in turn, each round starting with another.
+                for (int k = 0; k < 3; ++k) {
+                    const int kind = (r + k) % 3;
+                    Measured& best = kind == 0 ? ours : kind == 1 ? coin : coinRead;
+                    if (kind == 1 && coin.stopped) continue;
+                    const Measured m =
+                        Measure(self, kind == 0 ? "ours" : kind == 1 ? "coin" : "coin-read", path,
+                                limit);
                     if (m.seconds < best.seconds || m.stopped) best = m;
                 }
             }
@@ -410,9 +431,11 @@ int main(int argc, char** argv) {
                 std::snprintf(coinSeconds, sizeof coinSeconds, "> %.0f", limit);
             else
                 std::snprintf(coinSeconds, sizeof coinSeconds, "%.3f", coin.seconds);
-            std::printf("%-20s %-4s %11ju %9.3f %9.1f %9s %9.1f %10.1f %s\n", subject.name,
-                        mps ? "mps" : "lp", static_cast<std::uintmax_t>(fs::file_size(path)),
-                        ours.seconds, ours.peak, coinSeconds, coin.peak, coin.childPeak,
+            std::printf("%-20s %-4s %11ju %9.3f %9.1f %9s %9.1f %10.1f %9.3f %7.2f %s\n",
+                        subject.name, mps ? "mps" : "lp",
+                        static_cast<std::uintmax_t>(fs::file_size(path)), ours.seconds, ours.peak,
+                        coinSeconds, coin.peak, coin.childPeak, coinRead.seconds,
+                        coinRead.seconds > 0 ? ours.seconds / coinRead.seconds : 0.0,
                         same           ? "yes"
                         : coin.stopped ? "-"
                                        : "NO");

@@ -18,11 +18,14 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
 namespace orvanta_files {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Names tried before giving up: another file takes a random name only by a planted collision.
 constexpr int kNameAttempts = 16;
@@ -67,6 +70,7 @@ bool IsSpecialFile(const std::string& path) {
     return (status.st_mode & _S_IFREG) == 0 && (status.st_mode & _S_IFDIR) == 0;
 }
 int StandardStreamCopy(const std::string&) { return -1; }
+int CopyOfDescriptor(int) { return -1; }
 #else
 int OpenExclusive(const std::string& path, FileMode) {
     return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -96,9 +100,9 @@ bool IsSpecialFile(const std::string& path) {
     if (stat(path.c_str(), &status) != 0) return false;
     return !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
 }
-// /dev/stdout or /dev/fd/2 naming the regular file that a standard stream was sent to: a copy of
-// that stream's descriptor, so that the text lands where the stream's does (a temporary file in
-// /dev renamed over the link, or a second opening of the file at offset 0, would not).
+// The regular file that a standard stream was sent to, by its own name: a copy of that stream's
+// descriptor, so that the text lands where the stream's does (a second opening of the file at
+// offset 0 would write over it).
 int StandardStreamCopy(const std::string& path) {
     struct stat target {};
     if (stat(path.c_str(), &target) != 0) return -1;
@@ -109,6 +113,45 @@ int StandardStreamCopy(const std::string& path) {
             return fcntl(stream, F_DUPFD_CLOEXEC, 0);
     }
     return -1;
+}
+
+// A copy of a descriptor that is open for writing; -1 (errno set) for one closed or read-only.
+int CopyOfDescriptor(int descriptor) {
+    if (!IsWritableDescriptor(descriptor)) {
+        errno = EBADF;
+        return -1;
+    }
+    return fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+}
+#endif
+
+#ifndef _WIN32
+// The descriptor of "/dev/stdout", "/dev/fd/3", "/proc/self/fd/3", "/proc/PID/fd/3" (PID this
+// process's), for an absolute name without "." or ".."; -1 for any other name.
+int DescriptorOfName(const std::string& name) {
+    if (name == "/dev/stdin") return 0;
+    if (name == "/dev/stdout") return 1;
+    if (name == "/dev/stderr") return 2;
+    const std::string prefixes[] = {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/",
+                                    "/proc/" + std::to_string(getpid()) + "/fd/"};
+    for (const std::string& prefix : prefixes) {
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        return std::stoi(digits);
+    }
+    return -1;
+}
+
+bool UnderSystemFolder(const std::string& name) {
+    for (const char* folder : {"/dev", "/proc"}) {
+        const std::size_t size = std::char_traits<char>::length(folder);
+        if (name.compare(0, size, folder) == 0 && (name.size() == size || name[size] == '/'))
+            return true;
+    }
+    return false;
 }
 #endif
 
@@ -150,10 +193,109 @@ bool WriteAll(int descriptor, const char* data, std::size_t size, std::error_cod
 
 }  // namespace
 
+SystemName ClassifyName(const std::string& path) {
+#ifdef _WIN32
+    (void)path;
+    return {};
+#else
+    std::error_code error;
+    fs::path name = fs::absolute(path, error).lexically_normal();
+    if (error) return {};
+    // Each step follows one link, of the name itself or of a folder on its way.
+    for (int step = 0; step < 40; ++step) {
+        const std::string text = name.string();
+        const int descriptor = DescriptorOfName(text);
+        if (descriptor >= 0) return {true, descriptor};
+        if (UnderSystemFolder(text)) return {true, -1};
+        const fs::path folder = fs::canonical(name.parent_path(), error);
+        if (!error && folder != name.parent_path()) {
+            name = (folder / name.filename()).lexically_normal();
+            continue;
+        }
+        struct stat status {};
+        if (lstat(text.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return {};
+        const fs::path target = fs::read_symlink(name, error);
+        if (error) return {};
+        name = (target.is_absolute() ? target : name.parent_path() / target).lexically_normal();
+    }
+    return {};
+#endif
+}
+
+bool IsWritableDescriptor(int descriptor) {
+#ifdef _WIN32
+    (void)descriptor;
+    return false;
+#else
+    const int flags = fcntl(descriptor, F_GETFL);
+    return flags >= 0 && ((flags & O_ACCMODE) == O_WRONLY || (flags & O_ACCMODE) == O_RDWR);
+#endif
+}
+
+void ReserveStandardDescriptors() {
+#ifndef _WIN32
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) continue;
+        // open takes the lowest free descriptor: this one, the lower ones being open.
+        const int null = open("/dev/null", O_RDONLY);
+        if (null >= 0 && null != descriptor) close(null);
+    }
+#endif
+}
+
+FileLock::FileLock(const std::string& path) {
+#ifdef _WIN32
+    // No advisory locks there: two runs on one CSV are not told apart.
+    (void)path;
+    held_ = true;
+#else
+    if (path.empty() || ClassifyName(path).system) {
+        held_ = true;
+        return;
+    }
+    struct stat named {};
+    if (stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        held_ = true;
+        return;
+    }
+    errno = 0;
+    descriptor_ = open(path.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (descriptor_ < 0) {
+        error_ = LastError();
+        return;
+    }
+    struct stat status {};
+    if (fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
+        held_ = true;
+        return;
+    }
+    errno = 0;
+    while (flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        busy_ = errno == EWOULDBLOCK;
+        error_ = LastError();
+        return;
+    }
+    held_ = true;
+#endif
+}
+
+FileLock::~FileLock() {
+    // Closing the descriptor releases the lock.
+    if (descriptor_ >= 0) CloseDescriptor(descriptor_);
+}
+
 WholeFile::WholeFile(std::string target, FileMode mode) : target_(std::move(target)) {
+    const SystemName name = ClassifyName(target_);
+    if (name.descriptor >= 0) {
+        errno = 0;
+        descriptor_ = CopyOfDescriptor(name.descriptor);
+        if (descriptor_ < 0) Keep(LastError());
+        return;
+    }
     descriptor_ = StandardStreamCopy(target_);
     if (descriptor_ >= 0) return;
-    if (IsSpecialFile(target_)) {
+    if (name.system || IsSpecialFile(target_)) {
         errno = 0;
         descriptor_ = OpenExisting(target_, mode);
         if (descriptor_ < 0) Keep(LastError());
@@ -206,10 +348,18 @@ std::error_code WholeFile::Commit() {
 }
 
 GrowingFile::GrowingFile(const std::string& target) {
+    const SystemName name = ClassifyName(target);
+    errno = 0;
+    if (name.descriptor >= 0) {
+        descriptor_ = CopyOfDescriptor(name.descriptor);
+        if (descriptor_ < 0) error_ = LastError();
+        return;
+    }
     descriptor_ = StandardStreamCopy(target);
     if (descriptor_ >= 0) return;
     errno = 0;
-    descriptor_ = OpenTruncating(target);
+    descriptor_ = name.system || IsSpecialFile(target) ? OpenExisting(target, FileMode::Binary)
+                                                       : OpenTruncating(target);
     if (descriptor_ < 0) error_ = LastError();
 }
 

@@ -4,7 +4,10 @@
 // never through a link planted there) and renames it over the target only once every write and
 // the close have succeeded; on failure the temporary file is removed and an older file of the
 // target's name stays as it was. A target that exists and is a special file (a terminal, a FIFO,
-// /dev/null, /dev/stdout) is written directly, never renamed over.
+// /dev/null) is written directly, never renamed over. A name of the system's (under /dev or /proc,
+// itself or through links) is never renamed over and gets no temporary file beside it: a name of a
+// descriptor (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is written through that descriptor, any
+// other is opened as the device it is.
 //
 // GrowingFile is the other kind: a file that grows block by block while a run goes on (the CSV of
 // a batch), each block handed to the system in one write, so that a killed run keeps every block
@@ -22,6 +25,44 @@ namespace orvanta_files {
 
 // Text: the platform's line ends ("\r\n" on Windows); Binary: the bytes as given.
 enum class FileMode { Binary, Text };
+
+// What a name designates once its links are followed.
+struct SystemName {
+    // Under /dev or /proc: written in place, never replaced.
+    bool system = false;
+    // The descriptor that a name such as /dev/stdout or /proc/self/fd/3 stands for; -1: none.
+    int descriptor = -1;
+};
+SystemName ClassifyName(const std::string& path);
+
+// Whether the descriptor is open for writing.
+bool IsWritableDescriptor(int descriptor);
+
+// Keeps the standard descriptors that the program was started without (0, 1, 2 closed) from being
+// taken by the files it opens: each is opened on the null device, read-only, so that a write to
+// it fails instead of landing in another file.
+void ReserveStandardDescriptors();
+
+// An advisory lock held on a regular file for the object's lifetime, so that two runs never write
+// one file at once. Special files, system names and the empty name are not locked.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // False when another process holds the lock (or the file could not be opened: Error says why).
+    bool Held() const { return held_; }
+    bool Busy() const { return busy_; }
+    std::error_code Error() const { return error_; }
+
+private:
+    int descriptor_ = -1;
+    bool held_ = false;
+    bool busy_ = false;
+    std::error_code error_;
+};
 
 class WholeFile {
 public:

@@ -192,6 +192,8 @@ public:
             problem_ = "it is empty";
             return false;
         }
+        // A problem without rows or columns is End alone, as GLPK writes it.
+        if (t.keyword == Keyword::Finish) return true;
         if (t.keyword != Keyword::Maximize && t.keyword != Keyword::Minimize)
             return Expected("Maximize or Minimize", t);
         builder_.Result().maximize = t.keyword == Keyword::Maximize;
@@ -225,8 +227,9 @@ public:
     }
 
 private:
-    bool Error(const std::string& text) {
-        problem_ = AtLine(lexer_.Line(), text);
+    bool Error(const std::string& text) { return Error(lexer_.Line(), text); }
+    bool Error(int line, const std::string& text) {
+        problem_ = AtLine(line, text);
         return false;
     }
 
@@ -235,9 +238,10 @@ private:
                      (t.kind == Kind::End ? std::string("the end of the file") : Shown(t.text)));
     }
 
-    // The terms of an objective (row -1) or a row's left side; constants are added up. Ends at the
-    // first token that does not continue the sum.
-    bool Terms(Token& t, int row, double& constant) {
+    // The terms of an objective (row -1) or a row's left side; constants are added up, and
+    // constantLine, when given, gets the line of the first. Ends at the first token that does
+    // not continue the sum.
+    bool Terms(Token& t, int row, double& constant, int* constantLine = nullptr) {
         for (bool first = true;; first = false) {
             double sign = 1.0;
             bool signed_ = false;
@@ -249,9 +253,11 @@ private:
             if (!signed_ && !first) return true;
             if (t.kind == Kind::Number) {
                 const double value = sign * t.number;
+                const int line = lexer_.Line();
                 if (!lexer_.Next(t)) return false;
                 if (!IsColumn(t)) {
                     constant += value;
+                    if (constantLine != nullptr && *constantLine == 0) *constantLine = line;
                     continue;
                 }
                 if (!Term(row, t.text, value) || !lexer_.Next(t)) return false;
@@ -306,14 +312,19 @@ private:
         const int row = builder_.AddRow(name, problem_);
         if (row < 0) return false;
         double constant = 0.0;
-        if (!Terms(t, row, constant)) return false;
+        int constantLine = 0;
+        if (!Terms(t, row, constant, &constantLine)) return false;
+        // The readers of GLPK and CoinUtils take no constant on the left of a row (one refuses
+        // it, the other misreads it): refused too, rather than read as some other row.
+        if (constantLine != 0)
+            return Error(constantLine, "a constant on the left of row " + Shown(name) +
+                                           " (only its right part may be a number)");
         if (!IsRelation(t)) return Expected("<=, >= or = in row " + Shown(name), t);
         const Kind relation = t.kind;
         double right = 0.0;
         if (!lexer_.Next(t) ||
             !Value(t, right, "a number after the relation of row " + Shown(name)))
             return false;
-        right -= constant;
         Problem& p = builder_.Result();
         const auto i = static_cast<std::size_t>(row);
         if (relation != Kind::Greater) p.rowUpper[i] = right;

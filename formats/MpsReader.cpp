@@ -1,6 +1,9 @@
 // MPS, fixed and free. A data line is split at its blanks; in a file whose NAME line does not say
-// FREE, a line whose count of fields does not fit its section is read by the fixed columns
-// instead, where a name may hold blanks.
+// FREE, a line whose fields by blanks do not fit its section, or name rows or columns that do not
+// exist, is read by the fixed columns instead, where a name may hold blanks and a blank column
+// name continues the column before. A field from the third on that begins with '$' starts a
+// comment.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -60,6 +63,17 @@ bool HasFixedLayout(std::string_view line) {
 bool IsValuedBound(std::string_view type) {
     return EqualsNoCase(type, "UP") || EqualsNoCase(type, "LO") || EqualsNoCase(type, "FX") ||
            EqualsNoCase(type, "LI") || EqualsNoCase(type, "UI");
+}
+
+bool IsMarker(std::string_view field) { return field == "'MARKER'" || field == "MARKER"; }
+
+// The field of a bound line that names its column: TYPE SET COLUMN [VALUE] or TYPE COLUMN
+// [VALUE], told apart by the count of fields and whether the type takes a value.
+std::size_t BoundColumn(const Fields& fields) {
+    const std::string_view type = fields.at[0];
+    if (IsValuedBound(type)) return fields.count == 4 ? 2 : 1;
+    if (EqualsNoCase(type, "SC")) return fields.count == 2 ? 1 : 2;
+    return fields.count >= 3 ? 2 : 1;
 }
 
 enum class Section { None, Name, Sense, Rows, Columns, Rhs, Ranges, Bounds };
@@ -172,31 +186,85 @@ private:
         }
     }
 
-    // The fields of a data line in the order of free MPS. In a file not marked FREE, a line
-    // whose fixed columns are apart by blanks is read by them when that gives a name with a
-    // blank inside, or when the blanks give a count of fields that does not fit.
-    bool TakeFields(std::string_view line, Fields& fields) {
+    // Where the names of a data line lead: the rows of its entries, the column of a bound.
+    struct Targets {
+        int rows[2] = {kUnknownRow, kUnknownRow};
+        int column = -1;
+    };
+
+    // Whether the names of a line that fits its section are known; targets gets them.
+    bool Resolves(const Fields& fields, Targets& targets) const {
+        switch (section_) {
+            case Section::Columns: {
+                if (fields.count == 3 && IsMarker(fields.at[1])) return true;
+                if (fields.at[0].empty() && column_ < 0) return false;
+                for (std::size_t k = 0; 2 * k + 1 < fields.count; ++k) {
+                    targets.rows[k] = RowOf(fields.at[2 * k + 1]);
+                    if (targets.rows[k] == kUnknownRow) return false;
+                }
+                return true;
+            }
+            case Section::Rhs:
+            case Section::Ranges: {
+                for (std::size_t f = fields.count % 2, k = 0; f + 1 < fields.count; f += 2, ++k) {
+                    targets.rows[k] = RowOf(fields.at[f]);
+                    if (targets.rows[k] == kUnknownRow) return false;
+                }
+                return true;
+            }
+            case Section::Bounds:
+                targets.column = builder_.FindColumn(fields.at[BoundColumn(fields)]);
+                return targets.column >= 0;
+            default: return true;
+        }
+    }
+
+    // The fields of a data line in the order of free MPS, and where their names lead. In a file
+    // not marked FREE, a line whose fixed columns are apart by blanks is read by them when its
+    // fields by blanks do not fit the section or name what does not exist, and the fixed
+    // columns do.
+    bool TakeFields(std::string_view line, Fields& fields, Targets& targets) {
         Split(line, fields);
+        for (std::size_t f = 2; f < fields.count; ++f) {
+            if (fields.at[f][0] != '$') continue;
+            line = line.substr(0, static_cast<std::size_t>(fields.at[f].data() - line.data()));
+            fields.count = f;
+            break;
+        }
+        const bool fits = Fits(section_, fields);
+        if (fits && Resolves(fields, targets)) return LengthsFit(fields);
         if (!free_ && section_ != Section::Sense && HasFixedLayout(line)) {
             std::string_view fixed[6];
             FixedFields(line, fixed);
             const bool typed = section_ == Section::Rows || section_ == Section::Bounds;
             Fields byColumns;
-            bool innerBlank = false;
-            for (std::size_t f = typed ? 0 : 1; f < (typed ? 4u : 6u); ++f) {
+            for (std::size_t f = typed ? 0 : 1; f < (typed ? 4u : 6u); ++f)
                 byColumns.at[byColumns.count++] = fixed[f];
-                for (const char c : fixed[f]) innerBlank = innerBlank || IsBlank(c);
-            }
             while (byColumns.count > 0 && byColumns.at[byColumns.count - 1].empty())
                 --byColumns.count;
-            if (Fits(section_, byColumns) && (innerBlank || !Fits(section_, fields)))
+            Targets byColumnsTargets;
+            const bool fitsByColumns = Fits(section_, byColumns);
+            if (fitsByColumns && (Resolves(byColumns, byColumnsTargets) || !fits)) {
+                if (section_ == Section::Columns && byColumns.at[0].empty() && column_ < 0)
+                    return Error("a blank column name (continuing the column before) before the "
+                                 "first column");
                 fields = byColumns;
+                targets = byColumnsTargets;
+                return LengthsFit(fields);
+            }
         }
-        if (!Fits(section_, fields))
+        if (!fits)
             return Error("a line of " +
                          (fields.count == kMaxFields ? std::string("more than 6")
                                                      : std::to_string(fields.count)) +
                          " fields in " + SectionName());
+        // Fits, but names what does not exist: the section's own line says which.
+        targets = Targets();
+        Resolves(fields, targets);
+        return LengthsFit(fields);
+    }
+
+    bool LengthsFit(const Fields& fields) {
         for (std::size_t f = 0; f < fields.count; ++f)
             if (fields.at[f].size() > kMaxNameLength)
                 return Error("a name longer than 255 characters");
@@ -219,14 +287,15 @@ private:
         if (section_ == Section::None || section_ == Section::Name)
             return Error("expected a section, not " + Shown(Trimmed(line)));
         Fields fields;
-        if (!TakeFields(line, fields)) return false;
+        Targets targets;
+        if (!TakeFields(line, fields, targets)) return false;
         switch (section_) {
             case Section::Sense: return Sense(fields.at[0]);
             case Section::Rows: return RowLine(fields);
-            case Section::Columns: return ColumnLine(fields);
+            case Section::Columns: return ColumnLine(fields, targets);
             case Section::Rhs:
-            case Section::Ranges: return RightLine(fields);
-            case Section::Bounds: return BoundLine(fields);
+            case Section::Ranges: return RightLine(fields, targets);
+            case Section::Bounds: return BoundLine(fields, targets);
             default: return false;
         }
     }
@@ -286,47 +355,58 @@ private:
         return true;
     }
 
-    bool ColumnLine(const Fields& fields) {
+    bool ColumnLine(const Fields& fields, const Targets& targets) {
         const std::string_view name = fields.at[0];
-        if (fields.count == 3 && (fields.at[1] == "'MARKER'" || fields.at[1] == "MARKER")) {
-            // Integer marks do not change what is accepted: the columns only need their bounds.
+        if (fields.count == 3 && IsMarker(fields.at[1])) {
             const std::string_view mark = fields.at[2];
-            if (mark == "'INTORG'" || mark == "'INTEND'" || mark == "INTORG" || mark == "INTEND")
+            if (mark == "'INTORG'" || mark == "INTORG") {
+                integer_ = true;
                 return true;
+            }
+            if (mark == "'INTEND'" || mark == "INTEND") {
+                integer_ = false;
+                return true;
+            }
             return Error("expected 'INTORG' or 'INTEND' after 'MARKER', not " + Shown(mark));
         }
-        const Problem& p = builder_.Result();
-        if (column_ < 0 || p.columnNames[static_cast<std::size_t>(column_)] != name) {
+        Problem& p = builder_.Result();
+        // A blank name (fixed columns only) continues the column before.
+        if (!name.empty() &&
+            (column_ < 0 || p.columnNames[static_cast<std::size_t>(column_)] != name)) {
             if (builder_.FindColumn(name) >= 0)
                 return Error("column " + Shown(name) + " appears again after other columns");
             column_ = builder_.AddColumn(name, problem_);
             if (column_ < 0) return false;
+            // Integer columns without bounds are 0..1, as the engine's and GLPK's readers take
+            // them.
+            markerUpper_.push_back(integer_);
+            disputed_.push_back(false);
+            if (integer_) p.columnUpper.back() = 1.0;
         }
-        for (std::size_t f = 1; f + 1 < fields.count; f += 2)
-            if (!Entry(fields.at[f], fields.at[f + 1])) return false;
+        for (std::size_t k = 0; 2 * k + 2 < fields.count; ++k)
+            if (!Entry(targets.rows[k], fields.at[2 * k + 1], fields.at[2 * k + 2])) return false;
         return true;
     }
 
-    bool Entry(std::string_view rowName, std::string_view text) {
+    bool Entry(int row, std::string_view rowName, std::string_view text) {
         double value = 0.0;
+        if (row == kUnknownRow) return Error("unknown row " + Shown(rowName));
         if (!Number(text, value)) return false;
-        const int row = RowOf(rowName);
-        const std::string& column =
-            builder_.Result().columnNames[static_cast<std::size_t>(column_)];
         if (row >= 0) {
-            if (!builder_.SetCoefficient(row, column_, value))
-                return Error("column " + Shown(column) + " has a second entry in row " +
-                             Shown(rowName));
+            if (!builder_.SetCoefficient(row, column_, value)) return SecondEntry(rowName);
             return true;
         }
         if (row == kObjectiveRow) {
-            if (!builder_.SetObjective(column_, value))
-                return Error("column " + Shown(column) + " has a second entry in row " +
-                             Shown(rowName));
+            if (!builder_.SetObjective(column_, value)) return SecondEntry(rowName);
             return true;
         }
-        if (row == kFreeRow) return true;
-        return Error("unknown row " + Shown(rowName));
+        return true;
+    }
+
+    bool SecondEntry(std::string_view rowName) {
+        const std::string& column =
+            builder_.Result().columnNames[static_cast<std::size_t>(column_)];
+        return Error("column " + Shown(column) + " has a second entry in row " + Shown(rowName));
     }
 
     // Only one set of right parts, ranges or bounds is read; a file naming another is refused
@@ -342,7 +422,7 @@ private:
                      " (only one is read)");
     }
 
-    bool RightLine(const Fields& fields) {
+    bool RightLine(const Fields& fields, const Targets& targets) {
         const bool ranges = section_ == Section::Ranges;
         std::size_t f = 0;
         if (fields.count % 2 == 1) {
@@ -351,11 +431,11 @@ private:
                 return false;
             f = 1;
         }
-        for (; f + 1 < fields.count; f += 2) {
+        for (std::size_t k = 0; f + 1 < fields.count; f += 2, ++k) {
+            const int row = targets.rows[k];
+            if (row == kUnknownRow) return Error("unknown row " + Shown(fields.at[f]));
             double value = 0.0;
             if (!Number(fields.at[f + 1], value)) return false;
-            const int row = RowOf(fields.at[f]);
-            if (row == kUnknownRow) return Error("unknown row " + Shown(fields.at[f]));
             if (row >= 0) {
                 (ranges ? ranges_ : rightParts_)[static_cast<std::size_t>(row)] = value;
             } else if (row == kObjectiveRow && !ranges) {
@@ -366,38 +446,42 @@ private:
         return true;
     }
 
-    bool BoundLine(const Fields& fields) {
+    bool BoundLine(const Fields& fields, const Targets& targets) {
         const std::string_view type = fields.at[0];
         const bool valued = IsValuedBound(type);
         const bool plain = EqualsNoCase(type, "FR") || EqualsNoCase(type, "MI") ||
                            EqualsNoCase(type, "PL") || EqualsNoCase(type, "BV");
         const bool semi = EqualsNoCase(type, "SC");
         if (!valued && !plain && !semi) return Error("unknown bound type " + Shown(type));
-        // With a set name: TYPE SET COLUMN [VALUE]; without: TYPE COLUMN [VALUE].
-        std::size_t column = 1;
-        bool hasValue = false;
-        if (valued) {
-            if (fields.count == 2) return Error("a bound " + Shown(type) + " without a value");
-            column = fields.count == 4 ? 2 : 1;
-            hasValue = true;
-        } else if (plain) {
-            column = fields.count >= 3 ? 2 : 1;
-        } else {
-            column = fields.count == 2 ? 1 : 2;
-            hasValue = fields.count >= 3 && column + 1 < fields.count;
-        }
+        if (valued && fields.count == 2) return Error("a bound " + Shown(type) + " without a value");
+        const std::size_t column = BoundColumn(fields);
+        const bool hasValue = valued || (semi && column + 1 < fields.count);
         if (column == 2 && !SameSet(boundSet_, boundSetKnown_, fields.at[1])) return false;
+        const int j = targets.column;
+        if (j < 0) return Error("unknown column " + Shown(fields.at[column]));
         double value = 0.0;
         if (hasValue && !Number(fields.at[column + 1], value)) return false;
-        const int j = builder_.FindColumn(fields.at[column]);
-        if (j < 0) return Error("unknown column " + Shown(fields.at[column]));
         Problem& p = builder_.Result();
-        double& lower = p.columnLower[static_cast<std::size_t>(j)];
-        double& upper = p.columnUpper[static_cast<std::size_t>(j)];
+        const auto c = static_cast<std::size_t>(j);
+        double& lower = p.columnLower[c];
+        double& upper = p.columnUpper[c];
+        const bool lowerOnly = EqualsNoCase(type, "LO") || EqualsNoCase(type, "LI");
+        if (lowerOnly) {
+            lower = value;
+            // The marker's upper bound 1 stays for GLPK's reader, not for the engine's.
+            if (markerUpper_[c] && !disputed_[c]) {
+                disputed_[c] = true;
+                p.disputedUpper.push_back(j);
+            }
+            return true;
+        }
+        markerUpper_[c] = false;
+        if (disputed_[c]) {
+            disputed_[c] = false;
+            p.disputedUpper.erase(std::find(p.disputedUpper.begin(), p.disputedUpper.end(), j));
+        }
         if (EqualsNoCase(type, "UP") || EqualsNoCase(type, "UI")) {
             upper = value;
-        } else if (EqualsNoCase(type, "LO") || EqualsNoCase(type, "LI")) {
-            lower = value;
         } else if (EqualsNoCase(type, "FX")) {
             lower = value;
             upper = value;
@@ -464,6 +548,11 @@ private:
     std::vector<double> rightParts_;
     std::vector<double> ranges_;  // NaN: none
     int column_ = -1;
+    bool integer_ = false;
+    // By column: whether its upper bound is still the 1 of its integer marker; whether a lower
+    // bound alone has left that 1 in doubt.
+    std::vector<bool> markerUpper_;
+    std::vector<bool> disputed_;
     std::string rhsSet_, rangeSet_, boundSet_;
     bool rhsSetKnown_ = false, rangeSetKnown_ = false, boundSetKnown_ = false;
 };

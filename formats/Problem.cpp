@@ -26,6 +26,26 @@ int Index(std::size_t size) { return static_cast<int>(size); }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// By column, the least right part of the rows that hold it (infinity for none): no solution
+// takes the column above it, so an upper bound at least that large changes nothing. Computed
+// only when some column has a finite upper bound.
+std::vector<double> LeastRightParts(const Problem& p) {
+    std::vector<double> least(p.columnNames.size(), kInfinity);
+    bool bounded = false;
+    for (const double upper : p.columnUpper) bounded = bounded || upper < kInfinite;
+    if (!bounded) return least;
+    for (std::size_t i = 0; i < p.ones.size(); ++i) {
+        const double right = p.rowUpper[i];
+        const std::vector<std::uint64_t>& bits = p.ones[i];
+        for (std::size_t w = 0; w < bits.size(); ++w)
+            for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
+                double& value = least[w * 64 + static_cast<std::size_t>(LowestBit(word))];
+                if (right < value) value = right;
+            }
+    }
+    return least;
+}
+
 }  // namespace
 
 int ProblemBuilder::AddRow(std::string_view name, std::string& problem) {
@@ -120,14 +140,22 @@ bool Accept(const Problem& p, OVMathModel& model, std::string& problem) {
     }
     if (p.constant != 0.0)
         return Refuse(problem, "the objective has the constant " + ShortestText(p.constant));
+    const std::vector<double> least = LeastRightParts(p);
+    std::vector<bool> disputed(p.columnNames.size(), false);
+    for (const int j : p.disputedUpper) disputed[static_cast<std::size_t>(j)] = true;
     for (std::size_t j = 0; j < p.columnNames.size(); ++j) {
         const std::string& name = p.columnNames[j];
         if (p.columnLower[j] != 0.0)
             return Refuse(problem, "column " + name + " has the lower bound " +
                                        ShortestText(p.columnLower[j]) + " (bounds 0..infinity)");
-        if (p.columnUpper[j] < kInfinite)
-            return Refuse(problem, "column " + name + " has the upper bound " +
-                                       ShortestText(p.columnUpper[j]) + " (bounds 0..infinity)");
+        if (p.columnUpper[j] >= kInfinite || p.columnUpper[j] >= least[j]) continue;
+        if (disputed[j])
+            return Refuse(problem, "column " + name +
+                                       " is integer by its marker with a lower bound alone: "
+                                       "its upper bound is 1 to some readers, infinity to "
+                                       "others (bounds 0..infinity)");
+        return Refuse(problem, "column " + name + " has the upper bound " +
+                                   ShortestText(p.columnUpper[j]) + " (bounds 0..infinity)");
     }
     for (std::size_t i = 0; i < p.rowNames.size(); ++i) {
         const std::string& name = p.rowNames[i];

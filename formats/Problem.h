@@ -38,6 +38,9 @@ struct Problem {
     std::vector<double> objective;
     std::vector<double> columnLower;
     std::vector<double> columnUpper;
+    // Columns whose upper bound readers take differently, 1 or infinity (an integer marker and
+    // a lower bound alone): accepted only where 1 changes nothing.
+    std::vector<int> disputedUpper;
     std::vector<double> rowLower;
     std::vector<double> rowUpper;
     std::vector<std::vector<std::uint64_t>> ones;
@@ -71,8 +74,9 @@ private:
     std::vector<bool> objectiveSet_;
 };
 
-// Fills the model when the problem is a packing problem; otherwise problem names the first thing
-// that does not fit, in the order sizes, objective, column bounds, rows (each: its kind, its right
+// Fills the model when the problem is a packing problem (an upper bound of a column at least the
+// least right part of the rows holding it changes nothing and is taken); otherwise problem names
+// the first thing that does not fit, in the order sizes, objective, column bounds, rows (each: its kind, its right
 // part, its coefficients by column).
 bool Accept(const Problem& p, OVMathModel& model, std::string& problem);
 

@@ -1,10 +1,13 @@
 #include "StandardFormats.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #ifdef ORVANTA_FORMATS_HAVE_ZLIB
 #include <zlib.h>
@@ -105,6 +108,84 @@ bool ReadStandardFormat(const std::string& path, OVMathModel& model, std::string
     return false;
 #endif
 }
+
+bool IsCompressedName(const std::string& path) { return EndsWith(path, ".gz"); }
+
+#ifdef ORVANTA_FORMATS_HAVE_ZLIB
+bool CanCompress() { return true; }
+
+struct Compressor::Stream {
+    Stream() = default;
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+    ~Stream() {
+        if (live) deflateEnd(&z);
+    }
+    z_stream z{};
+    bool live = false;
+    std::vector<unsigned char> out = std::vector<unsigned char>(std::size_t{1} << 18);
+};
+
+Compressor::Compressor(TextSink out) : out_(std::move(out)), stream_(std::make_unique<Stream>()) {
+    // 15 + 16: the gzip wrapper, as gzip and zlib's gzopen write and read it.
+    stream_->live = deflateInit2(&stream_->z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8,
+                                 Z_DEFAULT_STRATEGY) == Z_OK;
+    failed_ = !stream_->live;
+}
+
+Compressor::~Compressor() = default;
+
+bool Compressor::Fail() {
+    failed_ = true;
+    return false;
+}
+
+bool Compressor::Deflate(const char* data, std::size_t size, bool last) {
+    if (failed_) return false;
+    z_stream& z = stream_->z;
+    // avail_in counts in unsigned int: the text comes in pieces of that size at most.
+    constexpr std::size_t kPiece = std::size_t{1} << 30;
+    do {
+        const std::size_t piece = std::min(size, kPiece);
+        z.next_in = reinterpret_cast<unsigned char*>(const_cast<char*>(data));
+        z.avail_in = static_cast<unsigned>(piece);
+        data += piece;
+        size -= piece;
+        const int flush = last && size == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int result = Z_OK;
+        do {
+            z.next_out = stream_->out.data();
+            z.avail_out = static_cast<unsigned>(stream_->out.size());
+            result = deflate(&z, flush);
+            if (result == Z_STREAM_ERROR) return Fail();
+            const std::size_t produced = stream_->out.size() - z.avail_out;
+            if (produced > 0 &&
+                !out_(reinterpret_cast<const char*>(stream_->out.data()), produced))
+                return Fail();
+        } while (z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+    } while (size > 0);
+    return true;
+}
+
+TextSink Compressor::Sink() {
+    return [this](const char* data, std::size_t size) { return Deflate(data, size, false); };
+}
+
+bool Compressor::Finish() { return Deflate(nullptr, 0, true); }
+#else
+bool CanCompress() { return false; }
+
+struct Compressor::Stream {};
+
+Compressor::Compressor(TextSink out) : out_(std::move(out)), failed_(true) {}
+Compressor::~Compressor() = default;
+bool Compressor::Fail() { return false; }
+bool Compressor::Deflate(const char*, std::size_t, bool) { return false; }
+TextSink Compressor::Sink() {
+    return [](const char*, std::size_t) { return false; };
+}
+bool Compressor::Finish() { return false; }
+#endif
 
 bool ReadStandardText(const char* text, std::size_t size, StandardFormat format, OVMathModel& model,
                       std::string& problem) {

@@ -5,8 +5,8 @@
 // MPS file states no sense), rows R0.. "<= right part", columns y0.. in 0..infinity, integer when
 // asked, in the layout CoinUtils' writers give. Read: a file is accepted when it states a packing
 // problem (maximize the sum of all variables or minimize its negative; every row an upper bound
-// with 0/1 coefficients and a whole right part 0..2147483647; bounds 0..infinity; 1..5000 rows and
-// columns); otherwise the problem names the first thing that does not fit, in the order sizes,
+// with 0/1 coefficients and a whole right part 0..2147483647; bounds 0..infinity, or an upper
+// bound that no solution reaches anyway; 1..5000 rows and columns); otherwise the problem names the first thing that does not fit, in the order sizes,
 // objective, column bounds, rows (each: its kind, its right part, its coefficients by column). A
 // text that is not well-formed is refused with the first fault, "line N: ..." where the line is
 // known. Nothing is printed.
@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "orvanta/OVMathModel.h"
@@ -41,6 +42,34 @@ using TextSink = std::function<bool(const char* data, std::size_t size)>;
 // writer stops as soon as the sink returns false.
 void WriteMps(OVMathModel& model, bool integer, const TextSink& sink);
 void WriteLp(OVMathModel& model, bool integer, const TextSink& sink);
+
+// Names ending in ".gz": read decompressed, written compressed (gzip), where the build has zlib.
+bool IsCompressedName(const std::string& path);
+bool CanCompress();
+
+// A sink that compresses (gzip) what it takes and hands the compressed bytes on to out; the
+// writers' text goes through Sink(), then Finish() hands on the rest. Once out has said no,
+// nothing more is handed on and both say no. Without zlib, every call says no.
+class Compressor {
+public:
+    explicit Compressor(TextSink out);
+    ~Compressor();
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    TextSink Sink();
+    bool Finish();
+
+private:
+    bool Deflate(const char* data, std::size_t size, bool last);
+
+    bool Fail();
+
+    TextSink out_;
+    struct Stream;
+    std::unique_ptr<Stream> stream_;  // null without zlib or when zlib had no memory
+    bool failed_ = false;
+};
 
 }  // namespace orvanta_formats
 

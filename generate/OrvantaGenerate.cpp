@@ -4,12 +4,13 @@
 //
 // Exit status: 0 success; 1 a file could not be written; 2 bad usage.
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <system_error>
 
@@ -37,7 +38,8 @@ const char kUsage[] =
     "\n"
     "Writes a series of sensor-network lifetime models as LP text files\n"
     "FOLDER/output/WSN_SS_EEE.LP (series SS, experiments EEE from --first on) and\n"
-    "FOLDER/output/WSN_SS.manifest.csv, a line of parameters and seed for each model written.\n"
+    "FOLDER/output/WSN_SS.manifest.csv, a line of parameters and seed for each model written\n"
+    "(the lines of the series' other models in that folder are kept).\n"
     "Rows are sensors with their battery as right part, columns are covers: sets of sensors\n"
     "that together see every target that any sensor sees, each minimal. Sensors and targets\n"
     "lie at random on a square field whose edges wrap.\n"
@@ -187,21 +189,36 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& proble
     return true;
 }
 
-std::string ShortestText(double value) {
-    char text[32];
-    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
-
-std::string ModelName(int series, int experiment) {
-    char name[32];
-    std::snprintf(name, sizeof name, "WSN_%02d_%03d.LP", series, experiment);
-    return name;
-}
-
 void Print(std::FILE* stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
+}
+
+// The lines of a series' manifest by model name, each with its line end.
+using ManifestLines = std::map<std::string, std::string>;
+
+// The lines of an earlier manifest of this form; one of another form holds none that are kept.
+ManifestLines ReadManifest(const fs::path& path) {
+    ManifestLines lines;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line) || line + "\n" != orvanta_generate::kManifestHeader) return lines;
+    while (std::getline(in, line))
+        if (!in.eof() && !line.empty()) lines[line.substr(0, line.find(','))] = line + "\n";
+    return lines;
+}
+
+bool WriteManifest(const fs::path& path, const ManifestLines& lines) {
+    std::string text = orvanta_generate::kManifestHeader;
+    for (const auto& entry : lines) text += entry.second;
+    orvanta_files::WholeFile file(path.string());
+    file.Write(text);
+    if (const std::error_code failed = file.Commit()) {
+        Print(stderr, std::string(kProgram) + ": cannot write " + path.string() + ": " +
+                          failed.message() + "\n");
+        return false;
+    }
+    return true;
 }
 
 int Generate(const Options& options) {
@@ -214,41 +231,37 @@ int Generate(const Options& options) {
         return 1;
     }
     const SensorParameters& network = options.network;
-    // The radius that gives back the same squared radius when it is read again.
-    const double radius = std::sqrt(static_cast<double>(network.radiusSquared)) /
-                          static_cast<double>(orvanta_generate::kFieldSide);
-    std::string manifest =
-        "file,series,experiment,sensors,covers,targets,radius,battery_low,battery_high,base_seed,"
-        "seed,version\n";
+    const fs::path path = output / orvanta_generate::ManifestFileName(options.series);
+    // The manifest keeps the lines of models that this run does not write, and describes the
+    // files on disk after every step: a model's old line goes before the model is replaced, its
+    // new one once the model is in place.
+    ManifestLines manifest = ReadManifest(path);
     for (int experiment = options.first; experiment < options.first + options.count; ++experiment) {
         SensorParameters parameters = network;
         parameters.seed =
             orvanta_generate::ModelSeed(options.seed, options.series, experiment, network);
-        OVMathModel model;
-        orvanta_generate::FillModel(orvanta_generate::MakeSensorNetwork(parameters), model);
+        const std::string model = orvanta_generate::ModelFileName(options.series, experiment);
+        const std::string line = orvanta_generate::ManifestLine(options.series, experiment,
+                                                                parameters, options.seed,
+                                                                ORVANTA_VERSION);
+        const auto old = manifest.find(model);
+        const bool same = old != manifest.end() && old->second == line;
+        if (old != manifest.end() && !same) {
+            manifest.erase(old);
+            if (!WriteManifest(path, manifest)) return 1;
+        }
+        OVMathModel cells;
+        orvanta_generate::FillModel(orvanta_generate::MakeSensorNetwork(parameters), cells);
         OVLpTextResult result;
-        if (OVWriteLpText(model, options.series, experiment, options.folder.c_str(), result) != 1) {
+        if (OVWriteLpText(cells, options.series, experiment, options.folder.c_str(), result) != 1) {
             Print(stderr, std::string(kProgram) + ": " + result.m_sMessage + "\n");
             return 1;
         }
-        manifest += ModelName(options.series, experiment) + "," + std::to_string(options.series) +
-                    "," + std::to_string(experiment) + "," + std::to_string(network.sensors) + "," +
-                    std::to_string(network.covers) + "," + std::to_string(network.targets) + "," +
-                    ShortestText(radius) + "," + std::to_string(network.batteryLow) + "," +
-                    std::to_string(network.batteryHigh) + "," + std::to_string(options.seed) + "," +
-                    std::to_string(parameters.seed) + "," + ORVANTA_VERSION + "\n";
+        manifest[model] = line;
+        if (!same && !WriteManifest(path, manifest)) return 1;
     }
-    char name[32];
-    std::snprintf(name, sizeof name, "WSN_%02d.manifest.csv", options.series);
-    const fs::path path = output / name;
-    orvanta_files::WholeFile file(path.string());
-    file.Write(manifest);
-    if (const std::error_code failed = file.Commit()) {
-        Print(stderr, std::string(kProgram) + ": cannot write " + path.string() + ": " +
-                          failed.message() + "\n");
-        return 1;
-    }
-    return 0;
+    // A rerun of the same models still writes the manifest (one of another form is replaced).
+    return WriteManifest(path, manifest) ? 0 : 1;
 }
 
 int Run(int argc, char** argv) {
@@ -271,6 +284,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvanta_files::ReserveStandardDescriptors();
     try {
         return Run(argc, argv);
     } catch (const std::exception& exception) {

@@ -59,6 +59,129 @@ std::uint64_t Mix(std::uint64_t z) {
     return z ^ (z >> 31);
 }
 
+// Which targets each sensor sees, on a torus field: the sensors and then the targets placed at
+// random.
+struct Field {
+    Field(std::size_t sensors, int targets)
+        : seen(sensors, targets),
+          watchers(static_cast<std::size_t>(targets)),
+          coverable(1, targets) {}
+    TargetSets seen;                         // seen.Set(s): the targets that sensor s sees
+    std::vector<std::vector<int>> watchers;  // watchers[t]: the sensors that see target t
+    TargetSets coverable;                    // the targets that some sensor sees
+    bool anySeen = false;
+};
+
+Field Observe(const SensorParameters& p, std::size_t sensors, int targets, Random& random) {
+    struct Point {
+        std::int64_t x, y;
+    };
+    const auto place = [&random]() {
+        return Point{static_cast<std::int64_t>(random.Index(kFieldSide)),
+                     static_cast<std::int64_t>(random.Index(kFieldSide))};
+    };
+    std::vector<Point> sensorAt(sensors);
+    for (Point& point : sensorAt) point = place();
+    std::vector<Point> targetAt(static_cast<std::size_t>(targets));
+    for (Point& point : targetAt) point = place();
+    Field field(sensors, targets);
+    for (std::size_t s = 0; s < sensors; ++s) {
+        for (int t = 0; t < targets; ++t) {
+            std::int64_t dx = std::abs(sensorAt[s].x - targetAt[static_cast<std::size_t>(t)].x);
+            std::int64_t dy = std::abs(sensorAt[s].y - targetAt[static_cast<std::size_t>(t)].y);
+            dx = std::min(dx, kFieldSide - dx);
+            dy = std::min(dy, kFieldSide - dy);
+            if (dx * dx + dy * dy > p.radiusSquared) continue;
+            field.seen.Set(s)[t / 64] |= std::uint64_t{1} << (t % 64);
+            field.watchers[static_cast<std::size_t>(t)].push_back(static_cast<int>(s));
+            field.coverable.Set(0)[t / 64] |= std::uint64_t{1} << (t % 64);
+            field.anySeen = true;
+        }
+    }
+    return field;
+}
+
+// Draws covers: sensors that together see every target that any sensor sees, none of them
+// redundant.
+class CoverDraw {
+public:
+    CoverDraw(const Field& field, int targets, Random& random)
+        : field_(field), targets_(targets), words_(field.seen.Words()), random_(random),
+          uncovered_(words_) {}
+
+    std::vector<int> Draw() { return Minimal(Greedy()); }
+
+private:
+    int CountUncovered(int s) const {
+        int count = 0;
+        const std::uint64_t* set = field_.seen.Set(static_cast<std::size_t>(s));
+        for (std::size_t w = 0; w < words_; ++w) count += BitCount(set[w] & uncovered_[w]);
+        return count;
+    }
+
+    // A random uncovered target at a time, covered by one of its watchers that sees at least
+    // half as many uncovered targets as the best of them.
+    std::vector<int> Greedy() {
+        std::vector<int> cover;
+        std::copy(field_.coverable.Set(0), field_.coverable.Set(0) + words_, uncovered_.begin());
+        int left = 0;
+        for (const std::uint64_t word : uncovered_) left += BitCount(word);
+        while (left != 0) {
+            int target = 0;
+            for (int pick = random_.Index(left);; ++target) {
+                if (Has(uncovered_.data(), target) && pick-- == 0) break;
+            }
+            const std::vector<int>& watchers = field_.watchers[static_cast<std::size_t>(target)];
+            int best = 0;
+            for (int s : watchers) best = std::max(best, CountUncovered(s));
+            std::vector<int> candidates;
+            for (int s : watchers)
+                if (2 * CountUncovered(s) >= best) candidates.push_back(s);
+            const int chosen = candidates[static_cast<std::size_t>(
+                random_.Index(static_cast<int>(candidates.size())))];
+            cover.push_back(chosen);
+            left -= CountUncovered(chosen);
+            const std::uint64_t* set = field_.seen.Set(static_cast<std::size_t>(chosen));
+            for (std::size_t w = 0; w < words_; ++w) uncovered_[w] &= ~set[w];
+        }
+        return cover;
+    }
+
+    // Drops redundant sensors: visits the cover in a random order (Fisher-Yates) and removes a
+    // sensor when every target it sees is seen by another member too.
+    std::vector<int> Minimal(std::vector<int> cover) {
+        for (std::size_t i = cover.size(); i > 1; --i)
+            std::swap(cover[i - 1],
+                      cover[static_cast<std::size_t>(random_.Index(static_cast<int>(i)))]);
+        std::vector<int> seenBy(static_cast<std::size_t>(targets_), 0);
+        for (int s : cover) {
+            const std::uint64_t* set = field_.seen.Set(static_cast<std::size_t>(s));
+            for (int t = 0; t < targets_; ++t) seenBy[static_cast<std::size_t>(t)] += Has(set, t);
+        }
+        std::vector<int> minimal;
+        for (int s : cover) {
+            const std::uint64_t* set = field_.seen.Set(static_cast<std::size_t>(s));
+            bool redundant = true;
+            for (int t = 0; t < targets_; ++t)
+                if (Has(set, t) && seenBy[static_cast<std::size_t>(t)] < 2) redundant = false;
+            if (redundant) {
+                for (int t = 0; t < targets_; ++t)
+                    seenBy[static_cast<std::size_t>(t)] -= Has(set, t);
+            } else {
+                minimal.push_back(s);
+            }
+        }
+        std::sort(minimal.begin(), minimal.end());
+        return minimal;
+    }
+
+    const Field& field_;
+    int targets_;
+    std::size_t words_;
+    Random& random_;
+    std::vector<std::uint64_t> uncovered_;
+};
+
 }  // namespace
 
 SensorNetwork MakeSensorNetwork(const SensorParameters& p) {
@@ -69,105 +192,15 @@ SensorNetwork MakeSensorNetwork(const SensorParameters& p) {
     network.batteries.resize(sensors);
     network.covers.resize(static_cast<std::size_t>(p.covers));
     Random random(p.seed);
-
-    struct Point {
-        std::int64_t x, y;
-    };
-    auto place = [&random]() {
-        return Point{static_cast<std::int64_t>(random.Index(kFieldSide)),
-                     static_cast<std::int64_t>(random.Index(kFieldSide))};
-    };
-    std::vector<Point> sensorAt(sensors);
-    for (Point& point : sensorAt) point = place();
-    std::vector<Point> targetAt(static_cast<std::size_t>(targets));
-    for (Point& point : targetAt) point = place();
-
-    // seen.Set(s) holds the targets that sensor s sees; watchers[t] lists those sensors.
-    TargetSets seen(sensors, targets);
-    const std::size_t words = seen.Words();
-    std::vector<std::vector<int>> watchers(static_cast<std::size_t>(targets));
-    TargetSets coverable(1, targets);
-    bool anySeen = false;
-    for (std::size_t s = 0; s < sensors; ++s) {
-        for (int t = 0; t < targets; ++t) {
-            std::int64_t dx = std::abs(sensorAt[s].x - targetAt[static_cast<std::size_t>(t)].x);
-            std::int64_t dy = std::abs(sensorAt[s].y - targetAt[static_cast<std::size_t>(t)].y);
-            dx = std::min(dx, kFieldSide - dx);
-            dy = std::min(dy, kFieldSide - dy);
-            if (dx * dx + dy * dy <= p.radiusSquared) {
-                seen.Set(s)[t / 64] |= std::uint64_t{1} << (t % 64);
-                watchers[static_cast<std::size_t>(t)].push_back(static_cast<int>(s));
-                coverable.Set(0)[t / 64] |= std::uint64_t{1} << (t % 64);
-                anySeen = true;
-            }
-        }
-    }
-
+    const Field field = Observe(p, sensors, targets, random);
     for (int& battery : network.batteries) battery = random.Uniform(p.batteryLow, p.batteryHigh);
-    if (!anySeen) return network;
-
-    std::vector<std::uint64_t> uncovered(words);
-    const auto countUncovered = [&](int s) {
-        int count = 0;
-        const std::uint64_t* set = seen.Set(static_cast<std::size_t>(s));
-        for (std::size_t w = 0; w < words; ++w) count += BitCount(set[w] & uncovered[w]);
-        return count;
-    };
-    auto drawCover = [&]() {
-        std::vector<int> cover;
-        std::copy(coverable.Set(0), coverable.Set(0) + words, uncovered.begin());
-        int left = 0;
-        for (const std::uint64_t word : uncovered) left += BitCount(word);
-        while (left != 0) {
-            int target = 0;
-            for (int pick = random.Index(left);; ++target) {
-                if (Has(uncovered.data(), target) && pick-- == 0) break;
-            }
-            int best = 0;
-            for (int s : watchers[static_cast<std::size_t>(target)])
-                best = std::max(best, countUncovered(s));
-            std::vector<int> candidates;
-            for (int s : watchers[static_cast<std::size_t>(target)])
-                if (2 * countUncovered(s) >= best) candidates.push_back(s);
-            const int chosen = candidates[static_cast<std::size_t>(
-                random.Index(static_cast<int>(candidates.size())))];
-            cover.push_back(chosen);
-            left -= countUncovered(chosen);
-            const std::uint64_t* set = seen.Set(static_cast<std::size_t>(chosen));
-            for (std::size_t w = 0; w < words; ++w) uncovered[w] &= ~set[w];
-        }
-        // Drop redundant sensors: visit the cover in a random order (Fisher-Yates) and remove a
-        // sensor when every target it sees is seen by another member too.
-        for (std::size_t i = cover.size(); i > 1; --i)
-            std::swap(cover[i - 1],
-                      cover[static_cast<std::size_t>(random.Index(static_cast<int>(i)))]);
-        std::vector<int> seenBy(static_cast<std::size_t>(targets), 0);
-        for (int s : cover) {
-            const std::uint64_t* set = seen.Set(static_cast<std::size_t>(s));
-            for (int t = 0; t < targets; ++t) seenBy[static_cast<std::size_t>(t)] += Has(set, t);
-        }
-        std::vector<int> minimal;
-        for (int s : cover) {
-            const std::uint64_t* set = seen.Set(static_cast<std::size_t>(s));
-            bool redundant = true;
-            for (int t = 0; t < targets; ++t)
-                if (Has(set, t) && seenBy[static_cast<std::size_t>(t)] < 2) redundant = false;
-            if (redundant) {
-                for (int t = 0; t < targets; ++t)
-                    seenBy[static_cast<std::size_t>(t)] -= Has(set, t);
-            } else {
-                minimal.push_back(s);
-            }
-        }
-        std::sort(minimal.begin(), minimal.end());
-        return minimal;
-    };
-
+    if (!field.anySeen) return network;
+    CoverDraw draw(field, targets, random);
     std::set<std::vector<int>> drawn;
     for (std::vector<int>& cover : network.covers) {
-        cover = drawCover();
+        cover = draw.Draw();
         for (int redraw = 0; redraw < kRedraws && drawn.count(cover) != 0; ++redraw)
-            cover = drawCover();
+            cover = draw.Draw();
         drawn.insert(cover);
     }
     return network;

@@ -4,6 +4,8 @@
 #ifndef ORVANTA_SOLVER_FACADE_H
 #define ORVANTA_SOLVER_FACADE_H
 
+#include <string>
+
 #include "SearchSettings.h"
 #include "orvanta/OVFloatSolution.h"
 #include "orvanta/OVIntSolution.h"
@@ -12,11 +14,13 @@
 
 namespace orvanta_solver {
 
+// failure: where the failure line goes instead of the standard error stream, null for there.
 int SolveFloat(OVMathModel& model, OVFloatSolution& solution, const OVSolveOptions& options,
-               OVSolveReport& report);
+               OVSolveReport& report, std::string* failure = nullptr);
 // nodeLimit: the most nodes of the search (OVSolveLimits::m_nNodeLimit), 0 or less for none.
 int SolveInt(OVMathModel& model, OVIntSolution& solution, const OVSolveOptions& options,
-             OVSolveReport& report, const SearchSettings& settings, long long nodeLimit = 0);
+             OVSolveReport& report, const SearchSettings& settings, long long nodeLimit = 0,
+             std::string* failure = nullptr);
 
 }  // namespace orvanta_solver
 

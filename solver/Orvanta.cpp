@@ -1,5 +1,6 @@
 #include "orvanta/Orvanta.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <exception>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Engines.h"
+#include "orvanta/OVSolveResult.h"
 #include "Facade.h"
 #include "PackingProblem.h"
 #include "SolveWatch.h"
@@ -65,11 +67,25 @@ static_assert(offsetof(OVSolveLimits, m_nSize) == 0, "m_nSize opens OVSolveLimit
 static_assert(!k64Bit || (sizeof(OVSolveLimits) == 16 && kNodeLimitEnd == 16),
               "OVSolveLimits only grows");
 
-void ReportEngineFailure(const std::string& message) {
-    std::cerr << "Concert exception caught: " << message << std::endl;
-}
+// Where a solve's failure line goes: the standard error stream for the frozen members, the
+// host's record for the calls that hand it back.
+class FailureLine {
+public:
+    explicit FailureLine(std::string* kept = nullptr) : kept_(kept) {}
+    void Say(const std::string& line) const {
+        if (kept_ != nullptr)
+            *kept_ = line;
+        else
+            std::cerr << line << std::endl;
+    }
+    void EngineFailure(const std::string& message) const {
+        Say("Concert exception caught: " + message);
+    }
+    void UnknownFailure() const { Say("Unknown exception caught"); }
 
-void ReportUnknownFailure() { std::cerr << "Unknown exception caught" << std::endl; }
+private:
+    std::string* kept_;
+};
 
 // Sizes the vector, stores the engine's values in column order and has the vector compute its
 // own objective from them.
@@ -81,27 +97,13 @@ void FillSolution(Vector& solution, const std::vector<double>& values, Convert c
     solution.CalcObjectiveFunction();
 }
 
-OVSolveOutcome Outcome(SolveStatus status) {
-    switch (status) {
-        case SolveStatus::kOptimal: return OVSolveOptimal;
-        case SolveStatus::kGapReached: return OVSolveGapReached;
-        case SolveStatus::kNodeLimit: return OVSolveNodeLimit;
-        case SolveStatus::kTimeLimit: return OVSolveTimeLimit;
-        case SolveStatus::kInterrupted: return OVSolveStopped;
-        case SolveStatus::kInfeasible: return OVSolveInfeasible;
-        case SolveStatus::kUnbounded: return OVSolveUnbounded;
-        case SolveStatus::kLimitReached:
-        case SolveStatus::kFailed:
-        case SolveStatus::kUnknown: break;
-    }
-    return OVSolveFailed;
-}
+using orvanta_results::OutcomeOf;
 
 // The report of a solve that delivered values summing to objective (in full precision: the
 // vector's own objective of an integer solve saturates at the int range).
 void Delivered(OVSolveReport& report, SolveStatus status, double objective, double bound,
                long long nodes) {
-    report.m_eOutcome = Outcome(status);
+    report.m_eOutcome = OutcomeOf(status);
     report.m_nHasSolution = 1;
     report.m_dObjective = objective;
     report.m_dBound = status == SolveStatus::kOptimal ? objective : std::max(bound, objective);
@@ -110,7 +112,7 @@ void Delivered(OVSolveReport& report, SolveStatus status, double objective, doub
 }
 
 void NothingDelivered(OVSolveReport& report, SolveStatus status) {
-    report.m_eOutcome = Outcome(status);
+    report.m_eOutcome = OutcomeOf(status);
     report.m_nHasSolution = 0;
     report.m_dObjective = 0;
     // Infeasible is a proof that no solution exists at all; anything else proves nothing.
@@ -172,20 +174,73 @@ int Orvanta::CalcIntSolution(OVMathModel& model, OVIntSolution& solution,
                                     orvanta_solver::SearchSettings());
 }
 
-int OVCalcIntSolution(OVMathModel& model, OVIntSolution& solution, const OVSolveOptions& options,
-                      const OVSolveLimits& limits, OVSolveReport& report) {
-    // Only the fields within the host's m_nSize may be read: the rest lie past its object.
+namespace {
+
+// The node limit of a host's limits record, false (with the failure line said and the report
+// reset) for a record whose m_nSize this library does not know: only the fields within it may be
+// read, the rest lie past the host's object.
+bool ReadLimits(const OVSolveLimits& limits, const FailureLine& failure, OVSolveReport& report,
+                long long& nodeLimit) {
     const unsigned size = limits.m_nSize;
     if (size < kLimitsLeast || size > sizeof(OVSolveLimits)) {
         report = OVSolveReport();
-        ReportEngineFailure("OVCalcIntSolution: OVSolveLimits::m_nSize " + std::to_string(size) +
-                            " is not a size of that record (" + std::to_string(kLimitsLeast) +
-                            " to " + std::to_string(sizeof(OVSolveLimits)) + "), nothing solved");
-        return 0;
+        failure.EngineFailure("OVCalcIntSolution: OVSolveLimits::m_nSize " + std::to_string(size) +
+                              " is not a size of that record (" + std::to_string(kLimitsLeast) +
+                              " to " + std::to_string(sizeof(OVSolveLimits)) +
+                              "), nothing solved");
+        return false;
     }
-    const long long nodeLimit = size >= kNodeLimitEnd ? limits.m_nNodeLimit : 0;
+    nodeLimit = size >= kNodeLimitEnd ? limits.m_nNodeLimit : 0;
+    return true;
+}
+
+// The settings of the record, and its failure line from kept, cut to fit.
+void Settle(OVSolveResult& result, OVSolveVariant variant, const OVSolveOptions& options,
+            long long nodeLimit, const std::string& kept) {
+    result.m_eVariant = variant;
+    result.m_nThreads = options.m_nThreads > 1 ? options.m_nThreads : 1;
+    result.m_dTimeLimit = options.m_dTimeLimit > 0 ? options.m_dTimeLimit : 0.0;
+    result.m_dRelativeGap = options.m_dRelativeGap > 0 ? options.m_dRelativeGap : 0.0;
+    result.m_dAbsoluteGap = options.m_dAbsoluteGap > 0 ? options.m_dAbsoluteGap : 0.0;
+    result.m_nNodeLimit = nodeLimit > 0 ? nodeLimit : 0;
+    const std::size_t size = std::min(kept.size(), sizeof(result.m_sMessage) - 1);
+    kept.copy(result.m_sMessage, size);
+    result.m_sMessage[size] = '\0';
+}
+
+// Whether the host's record is one this library knows (a record from a later header has more
+// fields than it can fill; an earlier one has none).
+bool KnownResult(const OVSolveResult& result) { return result.m_nSize == sizeof(OVSolveResult); }
+
+}  // namespace
+
+int OVCalcIntSolution(OVMathModel& model, OVIntSolution& solution, const OVSolveOptions& options,
+                      const OVSolveLimits& limits, OVSolveReport& report) {
+    long long nodeLimit = 0;
+    if (!ReadLimits(limits, FailureLine(), report, nodeLimit)) return 0;
     return orvanta_solver::SolveInt(model, solution, options, report,
                                     orvanta_solver::SearchSettings(), nodeLimit);
+}
+
+int OVSolveInt(OVMathModel& model, OVIntSolution& solution, const OVSolveOptions& options,
+               const OVSolveLimits& limits, OVSolveResult& result) {
+    if (!KnownResult(result)) return 0;
+    std::string kept;
+    long long nodeLimit = 0;
+    if (ReadLimits(limits, FailureLine(&kept), result.m_report, nodeLimit))
+        orvanta_solver::SolveInt(model, solution, options, result.m_report,
+                                 orvanta_solver::SearchSettings(), nodeLimit, &kept);
+    Settle(result, OVSolveVariantInt, options, nodeLimit, kept);
+    return 0;
+}
+
+int OVSolveFloat(OVMathModel& model, OVFloatSolution& solution, const OVSolveOptions& options,
+                 OVSolveResult& result) {
+    if (!KnownResult(result)) return 0;
+    std::string kept;
+    orvanta_solver::SolveFloat(model, solution, options, result.m_report, &kept);
+    Settle(result, OVSolveVariantFloat, options, 0, kept);
+    return 0;
 }
 
 namespace orvanta_solver {
@@ -196,17 +251,18 @@ namespace {
 // as it was; the report and the callback's last call close every solve.
 template <typename Solve>
 int Guarded(const OVSolveOptions& options, long long nodeLimit, OVSolveReport& report,
-            Solve solve) {
+            std::string* failure, Solve solve) {
+    const FailureLine line(failure);
     report = OVSolveReport();
     SolveWatch watch(options, nodeLimit);
     try {
         solve(watch);
     } catch (const SolverError& error) {
         NothingDelivered(report, error.Status());
-        ReportEngineFailure(error.what());
+        line.EngineFailure(error.what());
     } catch (...) {
         NothingDelivered(report, SolveStatus::kFailed);
-        ReportUnknownFailure();
+        line.UnknownFailure();
     }
     Close(report, watch);
     return 0;
@@ -215,8 +271,8 @@ int Guarded(const OVSolveOptions& options, long long nodeLimit, OVSolveReport& r
 }  // namespace
 
 int SolveFloat(OVMathModel& model, OVFloatSolution& solution, const OVSolveOptions& options,
-               OVSolveReport& report) {
-    return Guarded(options, 0, report, [&](SolveWatch& watch) {
+               OVSolveReport& report, std::string* failure) {
+    return Guarded(options, 0, report, failure, [&](SolveWatch& watch) {
         const PackingProblem problem = BuildPackingProblem(model);
         RejectNegativeRightParts(problem, "continuous");
         const EngineResult result = SolveContinuous(problem, watch);
@@ -226,8 +282,9 @@ int SolveFloat(OVMathModel& model, OVFloatSolution& solution, const OVSolveOptio
 }
 
 int SolveInt(OVMathModel& model, OVIntSolution& solution, const OVSolveOptions& options,
-             OVSolveReport& report, const SearchSettings& settings, long long nodeLimit) {
-    return Guarded(options, nodeLimit, report, [&](SolveWatch& watch) {
+             OVSolveReport& report, const SearchSettings& settings, long long nodeLimit,
+             std::string* failure) {
+    return Guarded(options, nodeLimit, report, failure, [&](SolveWatch& watch) {
         const PackingProblem problem = BuildPackingProblem(model);
         if (problem.firstNegativeRow >= 0) {
             solution.m_nStatus = 2;

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "Job.h"
+#include "CsvSchema.h"
 #include "CsvText.h"
+#include "Job.h"
+#include "Sinks.h"
 #include "ScopedWorkDir.h"
 #include "SolveProgram.h"
 #include "TestFiles.h"
@@ -400,9 +402,12 @@ TEST(AppReport, EveryOutcomeHasItsWordAndLine) {
         {OVSolveUnbounded, "unbounded", 2, "Integer status: 2 (not proven optimal)\n"},
         {OVSolveFailed, "failed", 2, "Integer status: 2 (not proven optimal)\n"},
         {OVSolveNotRun, "failed", 2, "Integer status: 2 (not proven optimal)\n"},
+        {OVSolveNodeLimit, "node_limit", 2, "Integer status: 2 (stopped: node limit, gap 0.83%)\n"},
+        // A code from a later library, unknown here, reads as a failure.
+        {static_cast<OVSolveOutcome>(42), "failed", 2, "Integer status: 2 (not proven optimal)\n"},
     };
     for (const Case& c : cases) {
-        EXPECT_STREQ(c.word, orvanta_app::StatusWord(c.outcome)) << c.outcome;
+        EXPECT_STREQ(c.word, orvanta_results::StatusWord(c.outcome)) << c.outcome;
         OVIntSolution solution;
         solution.m_nStatus = c.status;
         OVSolveReport report;
@@ -416,8 +421,25 @@ TEST(AppReport, EveryOutcomeHasItsWordAndLine) {
     report.m_eOutcome = OVSolveTimeLimit;
     report.m_dGap = HUGE_VAL;
     EXPECT_EQ("Integer status: 2 (stopped: time limit, no bound)\n", orvanta_app::StatusLine(solution, report));
-    EXPECT_EQ("a", orvanta_app::CsvField("a"));
-    EXPECT_EQ("\"a,b \"\"c\"\"\"", orvanta_app::CsvField("a,b \"c\""));
+    EXPECT_EQ("a", orvanta_results::CsvField("a"));
+    EXPECT_EQ("\"a,b \"\"c\"\"\"", orvanta_results::CsvField("a,b \"c\""));
+}
+
+}  // namespace
+
+namespace {
+
+// Guards a JSON line against a name that would break it: line ends and other control
+// characters, quotes and backslashes escaped; no value, no bound: null.
+TEST(AppReport, JsonLineEscapesTheNameAndNullsWhatIsMissing) {
+    orvanta_results::SolveRecord record;
+    record.hasFile = true;
+    record.file = "a\nb\\\"\x01";
+    const std::string line = orvanta_app::JsonLine(record);
+    EXPECT_EQ(0u, line.find("{\"file\":\"a\\u000ab\\\\\\\"\\u0001\",\"variant\":\"int\","));
+    EXPECT_NE(std::string::npos, line.find("\"objective\":null,\"status\":\"failed\",\"bound\":null"));
+    EXPECT_EQ("}\n", line.substr(line.size() - 2));
+    EXPECT_EQ(1, std::count(line.begin(), line.end(), '\n'));
 }
 
 }  // namespace

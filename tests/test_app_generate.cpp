@@ -125,6 +125,37 @@ TEST(AppGenerate, ModelsAreTheirManifestsAndShareNoSeed) {
     }
 }
 
+// Guards the manifest against naming what is not on disk: a rerun with another seed that fails at
+// its second model leaves a manifest whose every line describes the file of its name (the first
+// model's new line, the third's old one, none for the model that could not be written); and a
+// rerun of one model updates its line and keeps the others.
+TEST(AppGenerate, TheManifestAlwaysDescribesTheFilesOnDisk) {
+    ScopedWorkDir workDir;
+    const std::string sizes = " --series 1 --sensors 30 --targets 5";
+    ASSERT_EQ(0, RunGenerate("--folder s --count 3 --seed 1" + sizes).exitCode);
+    ASSERT_EQ(0, RunGenerate("--folder fresh --count 3 --seed 2" + sizes).exitCode);
+    const auto before = Manifest("s/output/WSN_01.manifest.csv");
+    const auto fresh = Manifest("fresh/output/WSN_01.manifest.csv");
+    ASSERT_EQ(3u, before.size());
+    ASSERT_EQ(3u, fresh.size());
+    // The second model cannot be written: a folder that is not empty holds its name.
+    fs::remove("s/output/WSN_01_001.LP");
+    fs::create_directories("s/output/WSN_01_001.LP/in-the-way");
+    const Generated failed = RunGenerate("--folder s --count 3 --seed 2" + sizes);
+    EXPECT_EQ(1, failed.exitCode);
+    EXPECT_EQ(ReadBytes("fresh/output/WSN_01_000.LP"), ReadBytes("s/output/WSN_01_000.LP"));
+    EXPECT_EQ((std::vector<std::vector<std::string>>{fresh[0], before[2]}),
+              Manifest("s/output/WSN_01.manifest.csv"));
+
+    ASSERT_EQ(0, RunGenerate("--folder fresh --first 2 --count 1 --seed 3" + sizes).exitCode);
+    const auto updated = Manifest("fresh/output/WSN_01.manifest.csv");
+    ASSERT_EQ(3u, updated.size());
+    EXPECT_EQ(fresh[0], updated[0]);
+    EXPECT_EQ(fresh[1], updated[1]);
+    EXPECT_EQ("WSN_01_002.LP", updated[2][0]);
+    EXPECT_EQ("3", updated[2][9]);
+}
+
 // Guards the command line: bad usage is exit 2 with one line and nothing written, --help is the
 // usage text on stdout.
 TEST(AppGenerate, RefusesBadUsageAndShowsItsHelp) {

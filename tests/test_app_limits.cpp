@@ -66,10 +66,11 @@ protected:
     const std::string file_ = "output/WSN_01_001.LP";
 };
 
-// A stopped search still prints its best vector (1000 values) and the reason in its status line.
-void ExpectStoppedSolution(const Finished& run, const std::string& reason) {
+// A stopped search still prints its best vector (1000 values) and the reason in its status line;
+// a limit is an ending (exit 0), a signal leaves the search to a later run (exit 1).
+void ExpectStoppedSolution(const Finished& run, const std::string& reason, int exitCode) {
     ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
-    EXPECT_EQ(0, WEXITSTATUS(run.status)) << run.err;
+    EXPECT_EQ(exitCode, WEXITSTATUS(run.status)) << run.err;
     EXPECT_EQ(0u, run.out.find("Values: ")) << run.out.substr(0, 200);
     const std::size_t status = run.out.find("\nInteger status: 2 (" + reason + ", gap ");
     EXPECT_NE(std::string::npos, status) << run.out.substr(run.out.size() > 200 ? run.out.size() - 200 : 0);
@@ -79,15 +80,18 @@ void ExpectStoppedSolution(const Finished& run, const std::string& reason) {
 // Guards against a time limit that ends the search with nothing, or without saying so.
 TEST_F(AppLimits, TimeLimitPrintsTheBestSolutionAndWhy) {
     const Finished run = RunAndSignal({"--int", "--time-limit", "1", file_}, {}, 0, false);
-    ExpectStoppedSolution(run, "stopped: time limit");
+    ExpectStoppedSolution(run, "stopped: time limit", 0);
     EXPECT_EQ("", run.err);
 }
 
-// Guards Ctrl-C: the first SIGINT stops the search and the program prints what it has; the
-// second one ends the program at once, killed by the signal as without a handler.
+// Guards Ctrl-C: the first SIGINT stops the search and the program prints what it has and says
+// what it left; the second one ends the program at once, killed by the signal as without a
+// handler.
 TEST_F(AppLimits, SigintStopsTheSearchAndASecondEndsTheProgram) {
     const Finished stopped = RunAndSignal({"--int", file_}, std::chrono::seconds(1), SIGINT, false);
-    ExpectStoppedSolution(stopped, "interrupted");
+    ExpectStoppedSolution(stopped, "interrupted", 1);
+    EXPECT_EQ("orvanta-solve: stopped: the integer variant of 1 not solved (" + file_ + ")\n",
+              stopped.err);
     const Finished killed = RunAndSignal({"--int", file_}, std::chrono::seconds(1), SIGINT, true);
     ASSERT_TRUE(WIFSIGNALED(killed.status)) << killed.out.substr(0, 100);
     EXPECT_EQ(SIGINT, WTERMSIG(killed.status));

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,6 +59,7 @@ struct OutputCase {
 const OutputCase kOutputs[] = {
     {"--write 0 0", "output/WSN_00_000.LP"},
     {"--export-mps out/m.mps", "out/m.mps"},
+    {"--export-mps out/m.mps.gz", "out/m.mps.gz"},
     {"--export-lp out/m.lp", "out/m.lp"},
     {"--solutions out", "out/model.float.sol"},
 };
@@ -152,6 +154,156 @@ TEST(AppOutputs, LinksAreNotWrittenThroughAndDevicesAreWrittenDirectly) {
     EXPECT_EQ(0, stat("/dev/null", &null));
     EXPECT_TRUE(S_ISCHR(null.st_mode));
     EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+}
+
+// Runs the program with descriptor 5 open on the file "five" (writing) or closed, and standard
+// output in "solve.out" or closed; what it printed on stderr and its exit status.
+Outcome RunWithDescriptors(std::vector<std::string> arguments, bool fiveOpen, bool stdoutOpen) {
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    if (stdoutOpen)
+        posix_spawn_file_actions_addopen(&files, 1, "solve.out", O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    else
+        posix_spawn_file_actions_addclose(&files, 1);
+    posix_spawn_file_actions_addopen(&files, 2, "solve.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fiveOpen)
+        posix_spawn_file_actions_addopen(&files, 5, "five", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    else
+        posix_spawn_file_actions_addclose(&files, 5);
+    arguments.insert(arguments.begin(), ORVANTA_SOLVE_PATH);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned =
+        posix_spawn(&pid, ORVANTA_SOLVE_PATH, &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) return {-1, "", "spawn failed"};
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes("solve.out"),
+                    ReadBytes("solve.err")};
+    fs::remove("solve.out");
+    fs::remove("solve.err");
+    return outcome;
+}
+
+// Guards the names of the system's (/proc/self/fd/N, /dev/stdout, reached here through links of
+// the test's own): an output there is written through the descriptor it names, never renamed over
+// and without a temporary file beside it; with that descriptor closed (a stream closed with >&-,
+// whose number the program's own files would take) it is refused with one line before anything is
+// written, and a folder of solution files there is refused.
+TEST(AppOutputs, SystemNamesAreWrittenThroughTheirDescriptorOrRefused) {
+    ScopedWorkDir workDir;
+    WriteBytes("example.LP", kWorkedExample);
+    fs::create_symlink("/proc/self/fd/5", "to-five");
+    fs::create_symlink("to-five", "via-link");
+    fs::create_symlink("/proc/self/fd/1", "to-out");
+    fs::create_symlink("/proc/self/fd", "fds");
+    struct Case {
+        std::vector<std::string> arguments;
+        bool fiveOpen;
+        bool stdoutOpen;
+        int exitCode;
+        const char* err;
+        const char* fiveBegins;  // what the file behind descriptor 5 begins with; null: empty
+    };
+    const Case cases[] = {
+        {{"--int", "--export-lp", "to-five", "example.LP"}, true, true, 0, "", "\\Problem name"},
+        {{"--int", "--export-mps", "via-link", "example.LP"}, true, true, 0, "", "NAME"},
+        {{"--int", "--csv", "fds/5", "example.LP"}, true, true, 0, "", "file,variant,"},
+        {{"--int", "--export-lp", "to-five", "example.LP"}, false, true, 2,
+         "orvanta-solve: --export-lp names the descriptor 5, which is not open for writing: "
+         "'to-five' (see orvanta-solve --help)\n", nullptr},
+        {{"--int", "--csv", "via-link", "example.LP"}, false, true, 2,
+         "orvanta-solve: --csv names the descriptor 5, which is not open for writing: 'via-link' "
+         "(see orvanta-solve --help)\n", nullptr},
+        {{"--int", "--export-lp", "to-out", "example.LP"}, true, false, 2,
+         "orvanta-solve: --export-lp names the descriptor 1, which is not open for writing: "
+         "'to-out' (see orvanta-solve --help)\n", nullptr},
+        {{"--int", "--solutions", "fds", "example.LP"}, true, true, 2,
+         "orvanta-solve: --solutions writes into a folder of files, not under /dev or /proc: 'fds' "
+         "(see orvanta-solve --help)\n", nullptr},
+    };
+    const std::set<std::string> names = Names(".");
+    for (const Case& c : cases) {
+        const std::string label = c.arguments[1] + " " + c.arguments[2] +
+                                  (c.fiveOpen ? "" : " (5 closed)") +
+                                  (c.stdoutOpen ? "" : " (1 closed)");
+        const Outcome run = RunWithDescriptors(c.arguments, c.fiveOpen, c.stdoutOpen);
+        EXPECT_EQ(c.exitCode, run.exitCode) << label << ": " << run.err;
+        EXPECT_EQ(c.err, run.err) << label;
+        const std::string five = ReadBytes("five");
+        if (c.fiveBegins != nullptr)
+            EXPECT_EQ(0u, five.find(c.fiveBegins)) << label << ": " << five.substr(0, 60);
+        else
+            EXPECT_EQ("", five) << label;
+        for (const char* link : {"to-five", "via-link", "to-out", "fds"})
+            EXPECT_TRUE(fs::is_symlink(link)) << label << ": " << link;
+        std::set<std::string> now = Names(".");
+        now.erase("five");
+        EXPECT_EQ(names, now) << label;
+        fs::remove("five");
+    }
+}
+
+// Guards the inputs against an output that is one of them under another name: a hard link of an
+// input named as the CSV, an export or a solution file is refused before anything is written, and
+// the input stays as it was.
+TEST(AppOutputs, AHardLinkOfAnInputIsRefused) {
+    ScopedWorkDir workDir;
+    WriteBytes("m.LP", kWorkedExample);
+    fs::create_directory("sol");
+    fs::create_hard_link("m.LP", "r.csv");
+    fs::create_hard_link("m.LP", "m.lp");
+    fs::create_hard_link("m.LP", "m.mps");
+    fs::create_hard_link("m.LP", "sol/m.int.sol");
+    struct Case {
+        const char* arguments;
+        const char* option;
+    };
+    const Case cases[] = {
+        {"--csv r.csv m.LP", "--csv"},
+        {"--export-lp m.lp m.LP", "--export-lp"},
+        {"--export-mps m.mps m.LP", "--export-mps"},
+        {"--solutions sol m.LP", "--solutions"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = RunSolve(c.arguments);
+        EXPECT_EQ(2, run.exitCode) << c.arguments;
+        EXPECT_EQ(std::string("orvanta-solve: ") + c.option +
+                      " would overwrite the input 'm.LP' (see orvanta-solve --help)\n",
+                  run.err)
+            << c.arguments;
+        EXPECT_EQ(kWorkedExample, ReadBytes("m.LP")) << c.arguments;
+    }
+}
+
+// Guards --jobs against an abort when memory runs out in many jobs at once: 32 inputs whose header
+// asks for 5000 x 5000 cells, 32 jobs and room for a few such models; each input ends with one
+// line (its reader's message or the allocation failure), the run with exit 1 or 2, never with
+// std::terminate. A handler that allocated its message failed now and then, so the run is repeated.
+TEST(AppThreadLimits, JobsOutOfMemoryEndOnlyTheirInput) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "an address-space limit leaves no room for the sanitizers' shadow memory";
+#endif
+    ScopedWorkDir workDir;
+    std::string text =
+        "# LP Problem\n#==============================\n# Series 1\n# Experiment 2\n"
+        "#==============================\n\n#!ROWS 5000\n#!COLUMNS 5000\n\n#!OBJECTIVE \n";
+    for (int j = 0; j < 5000; ++j) text += (j == 0 ? "y" : " + y") + std::to_string(j);
+    text += " -> max;\n\n#!CONSTRAINTS 5000\n";
+    fs::create_directory("in");
+    for (int k = 0; k < 32; ++k) WriteBytes("in/h" + std::to_string(100 + k) + ".LP", text);
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const Outcome run = RunSolve("--jobs 32 --csv - in", "solve.out",
+                                     "ulimit -v 1200000; ulimit -c 0; ");
+        EXPECT_TRUE(run.exitCode == 1 || run.exitCode == 2) << run.exitCode << ": " << run.err;
+        EXPECT_EQ(32, std::count(run.err.begin(), run.err.end(), '\n')) << run.err;
+        EXPECT_EQ(std::string::npos, run.err.find("terminate")) << run.err;
+    }
 }
 
 // Guards the CSV against an objective cut to the int range: the report's exact objective.
@@ -317,3 +469,34 @@ TEST(AppInputs, AMalformedStandardFileEndsOnlyItself) {
 }  // namespace
 
 #endif
+
+namespace {
+
+// Guards the JSON lines against a field or a setting other than the CSV's: each line holds the
+// CSV line's values under its column names (null for an empty field), the run's settings on
+// every line whatever the variant, and a name that needs escaping stays one string.
+TEST(AppOutputs, JsonLinesHoldTheCsvLines) {
+    ScopedWorkDir workDir;
+    const std::string name = "a \"b\".LP";
+    WriteBytes(name, kWorkedExample);
+    const Outcome run = RunSolve("--jsonl r.jsonl --csv r.csv --node-limit 5 --threads 2 'a \"b\".LP'");
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    const std::vector<std::string> csv = test_files::Lines(ReadBytes("r.csv"));
+    const std::vector<std::string> json = test_files::Lines(ReadBytes("r.jsonl"));
+    ASSERT_EQ(3u, csv.size());
+    ASSERT_EQ(2u, json.size());
+    const std::string prefix = "{\"file\":\"a \\\"b\\\".LP\",\"variant\":\"";
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::string seconds = csv[k + 1].substr(0, csv[k + 1].rfind(",0,2,,5,,"));
+        const std::string secondsValue = seconds.substr(seconds.rfind(',') + 1);
+        EXPECT_EQ(prefix + (k == 0 ? "float" : "int") +
+                      "\",\"rows\":2,\"columns\":3,\"ones\":4,\"objective\":3,\"status\":"
+                      "\"optimal\",\"bound\":3,\"gap\":0,\"seconds\":" + secondsValue +
+                      ",\"nodes\":0,\"threads\":2,\"time_limit\":null,\"node_limit\":5,"
+                      "\"gap_limit\":null,\"version\":\"" ORVANTA_VERSION_TEXT "\"}",
+                  json[k]);
+        EXPECT_NE(std::string::npos, csv[k + 1].find(",0,2,,5,," ORVANTA_VERSION_TEXT)) << csv[k + 1];
+    }
+}
+
+}  // namespace

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -82,7 +85,7 @@ TEST(AppShard, TheSlicesGatherOneRunOverTheSortedInputs) {
 // Guards --resume against a killed run's CSV at any point: cut in the header, in a line, between
 // the two variants of an input, or whole, the run that goes on leaves the lines of one run (the
 // header once, every input and variant once, in their order), solves only what is missing and
-// keeps no cut line. A line that a stop interrupted is solved again with the lines after it.
+// keeps no cut line. A line that a stop interrupted is solved again in its place.
 TEST(AppResume, GoesOnWithACsvCutAnywhere) {
     ScopedWorkDir workDir;
     WriteSeries();
@@ -108,8 +111,8 @@ TEST(AppResume, GoesOnWithACsvCutAnywhere) {
             solved += line.rfind("Values: ", 0) == 0;
         EXPECT_EQ(14 - keptLines, solved) << "cut at " << cut;
     }
-    // A line of a variant that a stop interrupted, third of the series: it and what follows are
-    // solved again, the two lines before it are kept.
+    // A line of a variant that a stop interrupted, third of the series: it is solved again and
+    // its new line takes its place; the lines around it are kept.
     std::vector<std::string> lines = Lines(full);
     std::string interrupted = lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n";
     std::string third = lines[3];
@@ -211,7 +214,9 @@ TEST(AppResume, GoesOnAfterSigterm) {
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(1, WEXITSTATUS(status));
-    EXPECT_EQ("orvanta-solve: stopped: 1 of 2 inputs not solved (small.LP)\n", ReadBytes("stop.err"));
+    EXPECT_EQ("orvanta-solve: stopped: 1 of 2 inputs not solved (small.LP); the integer variant "
+              "of 1 not solved (output/WSN_01_001.LP)\n",
+              ReadBytes("stop.err"));
     const std::vector<std::string> stopped = Lines(ReadBytes("r.csv"));
     ASSERT_EQ(2u, stopped.size());
     EXPECT_NE(std::string::npos, stopped[1].find(",int,1000,1000,")) << stopped[1];
@@ -227,6 +232,188 @@ TEST(AppResume, GoesOnAfterSigterm) {
     EXPECT_EQ(0u, lines[1].find("output/WSN_01_001.LP,int,1000,1000,")) << lines[1];
     EXPECT_NE(std::string::npos, lines[1].find(",time_limit,")) << lines[1];
     EXPECT_EQ(0u, lines[2].find("small.LP,int,2,3,4,3,optimal,3,0,")) << lines[2];
+}
+
+// The complete CSV of one run over the series, and its lines (the header first).
+std::string WholeRun(std::vector<std::string>& lines) {
+    const Outcome whole = RunSolve("--csv whole.csv series/output", "/dev/null");
+    EXPECT_EQ(0, whole.exitCode) << whole.err;
+    const std::string full = ReadBytes("whole.csv");
+    lines = Lines(full);
+    return full;
+}
+
+std::string Joined(const std::vector<std::string>& lines, std::size_t from, std::size_t to) {
+    std::string text;
+    for (std::size_t k = from; k < to && k < lines.size(); ++k) text += lines[k] + "\n";
+    return text;
+}
+
+// Guards --resume against cutting the CSV at a malformed line and deleting the complete lines
+// after it: a line anywhere that this version does not write is refused with exit 2, the line
+// named and the file left as it was.
+TEST(AppResume, RefusesAMalformedLineAnywhere) {
+    ScopedWorkDir workDir;
+    WriteSeries();
+    std::vector<std::string> lines;
+    const std::string full = WholeRun(lines);
+    ASSERT_EQ(15u, lines.size());
+    const std::string head = Joined(lines, 0, 3);
+    const std::string tail = Joined(lines, 4, lines.size());
+    std::string nul = lines[3];
+    nul.insert(nul.find(','), 1, '\0');
+    struct Case {
+        const char* name;
+        std::string text;
+        int line;
+    };
+    const Case cases[] = {
+        {"extra field", head + lines[3] + ",x\n" + tail, 4},
+        {"field short", head + lines[3].substr(lines[3].find(',') + 1) + "\n" + tail, 4},
+        {"blank line", head + "\n" + Joined(lines, 3, lines.size()), 4},
+        {"stray quote", head + "\"" + lines[3] + "\n" + tail, 4},
+        {"quote inside a field", head + "a\"b" + lines[3] + "\n" + tail, 4},
+        {"NUL", head + nul + "\n" + tail, 4},
+        {"carriage return", head + lines[3] + "\r\n" + tail, 4},
+        {"header again", full + full, 16},
+        {"comment at the end", full + "# checked by hand\n", 16},
+    };
+    for (const Case& c : cases) {
+        WriteBytes("case.csv", c.text);
+        const Outcome run = RunSolve("--resume --csv case.csv series/output");
+        EXPECT_EQ(2, run.exitCode) << c.name;
+        EXPECT_EQ("", run.out) << c.name;
+        EXPECT_EQ("orvanta-solve: --resume: line " + std::to_string(c.line) +
+                      " of 'case.csv' is not a line of this version's CSV; the file is left as it "
+                      "was\n",
+                  run.err)
+            << c.name;
+        EXPECT_EQ(c.text, ReadBytes("case.csv")) << c.name;
+    }
+    WriteBytes("case.csv", full + lines[5] + "\n");
+    const Outcome twice = RunSolve("--resume --csv case.csv series/output");
+    EXPECT_EQ(2, twice.exitCode);
+    EXPECT_EQ("orvanta-solve: --resume: line 16 of 'case.csv' repeats the file and variant of line "
+              "6; the file is left as it was\n",
+              twice.err);
+    EXPECT_EQ(full + lines[5] + "\n", ReadBytes("case.csv"));
+}
+
+// Guards the order of a resumed CSV whatever the moment of the stop: a CSV missing any one line
+// (a stop between an input's two variants, or jobs that finished out of order), or holding an
+// interrupted line anywhere, is put back in the order of one run; a line of a file that this run
+// does not solve is kept where it was.
+TEST(AppResume, KeepsEveryCompleteLineInTheOrderOfOneRun) {
+    ScopedWorkDir workDir;
+    WriteSeries();
+    std::vector<std::string> lines;
+    const std::string full = WholeRun(lines);
+    for (std::size_t gap = 1; gap < lines.size(); ++gap) {
+        for (const bool interrupted : {false, true}) {
+            std::string line = lines[gap];
+            const std::size_t status = line.find(",optimal,");
+            ASSERT_NE(std::string::npos, status) << line;
+            line.replace(status, 9, ",interrupted,");
+            WriteBytes("part.csv", Joined(lines, 0, gap) + (interrupted ? line + "\n" : "") +
+                                       Joined(lines, gap + 1, lines.size()));
+            const Outcome resumed = RunSolve("--resume --csv part.csv series/output");
+            EXPECT_EQ(0, resumed.exitCode) << gap << ": " << resumed.err;
+            EXPECT_EQ(WithoutSeconds(full), WithoutSeconds(ReadBytes("part.csv")))
+                << "line " << gap + 1 << (interrupted ? " interrupted" : " missing");
+            // Only the missing variant is solved again.
+            EXPECT_EQ(1u, std::count(resumed.out.begin(), resumed.out.end(), 'V')) << gap;
+        }
+    }
+    std::string other = lines[3];
+    other.replace(0, other.find(','), "elsewhere/other.LP");
+    const std::string withOther =
+        Joined(lines, 0, 4) + other + "\n" + Joined(lines, 4, lines.size());
+    WriteBytes("part.csv", withOther);
+    EXPECT_EQ(0, RunSolve("--resume --csv part.csv series/output").exitCode);
+    EXPECT_EQ(withOther, ReadBytes("part.csv"));
+}
+
+// Guards a name that holds a line end: its quoted record over two lines is one line of the CSV,
+// so that a resume finds it and everything else done and leaves the file as it was.
+TEST(AppResume, ANameHoldingALineEndIsOneLine) {
+    ScopedWorkDir workDir;
+    fs::create_directory("in");
+    WriteBytes("in/a\nb.LP", test_files::kWorkedExample);
+    WriteBytes("in/c.LP", test_files::kWorkedExample);
+    ASSERT_EQ(0, RunSolve("--csv r.csv in", "/dev/null").exitCode);
+    const std::string before = ReadBytes("r.csv");
+    ASSERT_EQ(0u, before.find(std::string(kCsvHeader) + "\"in/a\nb.LP\",float,")) << before;
+    const Outcome resumed = RunSolve("--resume --csv r.csv in");
+    EXPECT_EQ(0, resumed.exitCode) << resumed.err;
+    EXPECT_EQ("", resumed.out);
+    EXPECT_EQ(before, ReadBytes("r.csv"));
+    // Cut anywhere in that record, in its name too, it is solved again.
+    const std::size_t second = before.find("\nin/c.LP");
+    for (std::size_t cut = sizeof kCsvHeader; cut < before.find('\n', second + 1); cut += 3) {
+        WriteBytes("r.csv", before.substr(0, cut));
+        const Outcome again = RunSolve("--resume --csv r.csv in", "/dev/null");
+        EXPECT_EQ(0, again.exitCode) << cut << ": " << again.err;
+        EXPECT_EQ(WithoutSeconds(before), WithoutSeconds(ReadBytes("r.csv"))) << "cut at " << cut;
+    }
+}
+
+// Guards one CSV against two runs at once, which mixed and duplicated their lines: while another
+// process holds the file's lock, a run on it is refused with one line, exit 2, the file as it was.
+TEST(AppResume, ASecondRunOnTheCsvIsRefused) {
+    ScopedWorkDir workDir;
+    test_files::WriteBytes("small.LP", test_files::kWorkedExample);
+    WriteBytes("r.csv", kCsvHeader);
+    const int held = open("r.csv", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(0, flock(held, LOCK_EX | LOCK_NB));
+    for (const char* arguments : {"--csv r.csv small.LP", "--resume --csv r.csv small.LP"}) {
+        const Outcome run = RunSolve(arguments);
+        EXPECT_EQ(2, run.exitCode) << arguments;
+        EXPECT_EQ("", run.out) << arguments;
+        EXPECT_EQ("orvanta-solve: another run is writing r.csv\n", run.err) << arguments;
+        EXPECT_EQ(kCsvHeader, ReadBytes("r.csv")) << arguments;
+    }
+    close(held);
+    EXPECT_EQ(0, RunSolve("--resume --csv r.csv small.LP", "/dev/null").exitCode);
+    EXPECT_EQ(2u, Lines(ReadBytes("r.csv")).size() - 1);
+}
+
+// Guards the signals a scheduler or a dropped connection sends during the last solve of a run:
+// SIGTERM and SIGHUP stop it as SIGINT does, say on stderr what is left, exit 1, and the same
+// command with --resume solves that variant again.
+TEST(AppResume, EveryStopSignalIsSaidAndResumable) {
+    ScopedWorkDir workDir;
+    OVMathModel model;
+    bench::MakeSensorNetwork(model, 1000, 1000, 1);
+    fs::create_directory("output");
+    model.WriteOutput(1, 1);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        fs::remove("r.csv");
+        const pid_t pid = StartSolve(
+            {"--int", "--time-limit", "3", "--csv", "r.csv", "output/WSN_01_001.LP"},
+                                     "stop.out", "stop.err");
+        ASSERT_GT(pid, 0);
+        // A second into the search: it has a solution by then, and no limit has ended it.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << signal;
+        EXPECT_EQ(1, WEXITSTATUS(status)) << signal;
+        EXPECT_EQ("orvanta-solve: stopped: the integer variant of 1 not solved "
+                  "(output/WSN_01_001.LP)\n",
+                  ReadBytes("stop.err"))
+            << signal;
+        const std::vector<std::string> stopped = Lines(ReadBytes("r.csv"));
+        ASSERT_EQ(2u, stopped.size()) << signal;
+        EXPECT_NE(std::string::npos, stopped[1].find(",interrupted,")) << stopped[1];
+    }
+    const Outcome resumed = RunSolve(
+        "--int --time-limit 3 --resume --csv r.csv output/WSN_01_001.LP", "/dev/null");
+    EXPECT_EQ(0, resumed.exitCode) << resumed.err;
+    const std::vector<std::string> lines = Lines(ReadBytes("r.csv"));
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_NE(std::string::npos, lines[1].find(",time_limit,")) << lines[1];
 }
 
 // Guards the CSV reader of --resume: quoted names (a comma or a quote in a file's name) are the

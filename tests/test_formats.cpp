@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ModelFiles.h"
 #include "SameModel.h"
 #include "ScopedWorkDir.h"
 #include "StandardFormats.h"
@@ -111,10 +112,39 @@ TEST(StandardFormats, ExportsReadBackAsTheSameModel) {
     WriteCompressed("m.mps.gz", ReadBytes("m.mps"), 1);
     ASSERT_TRUE(orvanta_formats::ReadStandardFormat("m.mps.gz", read, problem)) << problem;
     ExpectSameModel(written, read);
+    // Written compressed as the program writes NAME.mps.gz: gzip, read back alike, and a sink
+    // that says no stops the compressor.
+    for (const bool integer : {false, true}) {
+        std::string compressed;
+        orvanta_formats::Compressor compressor([&compressed](const char* data, std::size_t size) {
+            compressed.append(data, size);
+            return true;
+        });
+        orvanta_formats::WriteMps(written, integer, compressor.Sink());
+        ASSERT_TRUE(compressor.Finish());
+        ASSERT_GE(compressed.size(), 2u);
+        EXPECT_EQ("\x1f\x8b", compressed.substr(0, 2));
+        WriteBytes("written.mps.gz", compressed);
+        OVMathModel back;
+        ASSERT_TRUE(orvanta_formats::ReadStandardFormat("written.mps.gz", back, problem))
+            << problem;
+        ExpectSameModel(written, back);
+    }
+    int calls = 0;
+    orvanta_formats::Compressor refused([&calls](const char*, std::size_t) { return ++calls < 0; });
+    const std::string text = Written(written, StandardFormat::Mps, true);
+    // The first piece may stay within zlib's own buffer; the end hands it on at the latest.
+    const bool first = refused.Sink()(text.data(), text.size());
+    EXPECT_FALSE(first && refused.Finish());
+    EXPECT_FALSE(refused.Sink()(text.data(), text.size()));
+    EXPECT_EQ(1, calls);
     WriteBytes("cut.mps.gz", ReadBytes("m.mps.gz").substr(0, 200));
     EXPECT_FALSE(orvanta_formats::ReadStandardFormat("cut.mps.gz", read, problem));
     EXPECT_EQ(0u, problem.find("cannot be decompressed: ")) << problem;
 #else
+    EXPECT_FALSE(orvanta_formats::CanCompress());
+    orvanta_formats::Compressor compressor([](const char*, std::size_t) { return true; });
+    EXPECT_FALSE(compressor.Finish());
     WriteBytes("m.mps.gz", ReadBytes("m.mps"));
     EXPECT_FALSE(orvanta_formats::ReadStandardFormat("m.mps.gz", read, problem));
     EXPECT_EQ("is compressed (.gz), and this build reads no compressed files (built without zlib)",
@@ -269,10 +299,11 @@ const Rejected kRejected[] = {
      MPS_HEAD "    y0 OBJ -1 R0 1\n    y1 OBJ -1 R1 1\nRHS\n    RHS R0 1 R1 3\nRANGES\n"
               "    RNG R1 2\nENDATA\n",
      "row R1 is a range, not an upper bound (<=)" NOT_PACKING},
+    // An upper bound below the right part of every row holding the column cuts the problem.
     {"bound.mps",
-     MPS_HEAD "    y0 OBJ -1 R0 1\n    y1 OBJ -1 R1 1\nRHS\n    RHS R0 1 R1 1\nBOUNDS\n"
-              " UP BND y1 4\nENDATA\n",
-     "column y1 has the upper bound 4 (bounds 0..infinity)" NOT_PACKING},
+     MPS_HEAD "    y0 OBJ -1 R0 1\n    y1 OBJ -1 R1 1\nRHS\n    RHS R0 1 R1 3\nBOUNDS\n"
+              " UP BND y1 2\nENDATA\n",
+     "column y1 has the upper bound 2 (bounds 0..infinity)" NOT_PACKING},
     {"unknown.mps", MPS_HEAD "    y0 OBJ -1 R9 1\nRHS\nENDATA\n", "line 7: unknown row R9"},
     {"constant.mps",
      MPS_HEAD "    y0 OBJ -1 R0 1\n    y1 OBJ -1 R1 1\nRHS\n    RHS OBJ 5 R0 1\nENDATA\n",
@@ -356,6 +387,270 @@ TEST(StandardFormats, RefusesWhatIsNoPackingProblemWithItsLine) {
     OVMathModel model;
     EXPECT_FALSE(orvanta_formats::ReadStandardFormat("absent.mps", model, problem));
     EXPECT_EQ("cannot be opened: No such file or directory", problem);
+}
+
+struct AsPeersRead {
+    const char* name;
+    std::string text;
+    // Read: the rows as "0110..." and their right parts; refused: the problem.
+    std::vector<std::string> rows;
+    std::vector<int> rightParts;
+    const char* refused;
+};
+
+#define FIXED_ROWS "ROWS\n N  OBJ\n L  R0\n L  R1\nCOLUMNS\n"
+#define FIXED_XY                                              \
+    "    X         OBJ                 -1   R0                   1\n" \
+    "    Y         OBJ                 -1   R1                   1\n"
+#define FIXED_RHS "RHS\n    RHS       R0                   1   R1                   1\n"
+
+// Guards against reading a file otherwise than the readers of GLPK (glpsol) and of the engine
+// (CoinMpsIO, CoinLpIO) read it: free MPS split at blanks, bounds without a value, integer
+// markers, comments and continued columns of fixed MPS, bounds that change nothing, the files
+// both write; where they part, the rule chosen (the README's). Each case is read as the rows
+// shown, or refused with its line; never read as another problem.
+TEST(StandardFormats, ReadsFilesAsTheirPeersDo) {
+    const std::vector<std::string> two = {"101", "011"};
+    const AsPeersRead cases[] = {
+        // A bound line without a value, and an RHS line with two blanks before the row.
+        {"pl-bound.mps",
+         "NAME          PLB\nROWS\n N  obj\n L  r0\nCOLUMNS\n    x0 obj -1 r0 1\nRHS\n    RHS r0 4\n"
+         "BOUNDS\n PL BND x0\nENDATA\n",
+         {"1"}, {4}, nullptr},
+        {"pl.mps",
+         "NAME t\nROWS\n N obj\n L c1\nCOLUMNS\n x c1 1 obj -1\nRHS\n RHS1 c1 1\nBOUNDS\n PL BND1 x\n"
+         "ENDATA\n",
+         {"1"}, {1}, nullptr},
+        {"pl_free.mps",
+         "NAME pl_free\nROWS\n N objective_row\n L constraint_one\nCOLUMNS\n"
+         " x constraint_one 1 objective_row -1\n y constraint_one 1 objective_row -1\nRHS\n"
+         " RHS1 constraint_one 1\nBOUNDS\n PL BND1 x\nENDATA\n",
+         {"11"}, {1}, nullptr},
+        {"rhs-two-blanks.mps",
+         "NAME          TWO\nROWS\n N  obj\n L  r0\nCOLUMNS\n     x0  obj  -1\n     x0  r0  1\n"
+         "RHS\n     RHS  r0  4\nENDATA\n",
+         {"1"}, {4}, nullptr},
+        {"bounds-free.mps",
+         "NAME B FREE\nROWS\n N obj\n L r0\nCOLUMNS\n x obj -1 r0 1\n y obj -1 r0 1\nRHS\n r0 3\n"
+         "BOUNDS\n FR x\n BV y\nENDATA\n",
+         {}, {}, "column x has the lower bound -inf (bounds 0..infinity)" NOT_PACKING},
+        {"mi.mps",
+         "NAME B\nROWS\n N obj\n L r0\nCOLUMNS\n x obj -1 r0 1\nRHS\n r0 3\nBOUNDS\n MI BND x\n"
+         "ENDATA\n",
+         {}, {}, "column x has the lower bound -inf (bounds 0..infinity)" NOT_PACKING},
+        {"negative.mps",
+         "NAME B\nROWS\n N obj\n L r0\nCOLUMNS\n x obj -1 r0 1\nRHS\n r0 3\nBOUNDS\n LO BND x -2\n"
+         "ENDATA\n",
+         {}, {}, "column x has the lower bound -2 (bounds 0..infinity)" NOT_PACKING},
+        // Integer markers without bounds: 0..1, a bound that cuts where a right part is larger.
+        {"marker-no-bounds.mps",
+         "NAME          MARK\nROWS\n N  obj\n L  r0\nCOLUMNS\n    M1 'MARKER' 'INTORG'\n"
+         "    x0 obj -1 r0 1\n    M2 'MARKER' 'INTEND'\nRHS\n    RHS r0 5\nENDATA\n",
+         {}, {}, "column x0 has the upper bound 1 (bounds 0..infinity)" NOT_PACKING},
+        {"marker_b5.mps",
+         "NAME          T\nROWS\n N  OBJ\n L  R0\nCOLUMNS\n"
+         "    M0000001  'MARKER'                 'INTORG'\n    C0        OBJ                 -1\n"
+         "    C0        R0                   1\n    M0000002  'MARKER'                 'INTEND'\n"
+         "RHS\n    RHS       R0                   5\nENDATA\n",
+         {}, {}, "column C0 has the upper bound 1 (bounds 0..infinity)" NOT_PACKING},
+        {"marker-one.mps",
+         "NAME M\nROWS\n N obj\n L r0\nCOLUMNS\n M 'MARKER' 'INTORG'\n x obj -1 r0 1\n"
+         " M 'MARKER' 'INTEND'\n y obj -1 r0 1\nRHS\n r0 1\nENDATA\n",
+         {"11"}, {1}, nullptr},
+        {"marker-up.mps",
+         "NAME M\nROWS\n N obj\n L r0\nCOLUMNS\n M 'MARKER' 'INTORG'\n x obj -1 r0 1\n"
+         " M 'MARKER' 'INTEND'\nRHS\n r0 5\nBOUNDS\n UP BND x 5\nENDATA\n",
+         {"1"}, {5}, nullptr},
+        // A lower bound alone leaves the marker's 1 to GLPK and no upper bound to the engine:
+        // read where 1 changes nothing, refused where the two would differ.
+        {"marker-lower.mps",
+         "NAME M\nROWS\n N obj\n L r0\nCOLUMNS\n M 'MARKER' 'INTORG'\n x obj -1 r0 1\n"
+         " M 'MARKER' 'INTEND'\nRHS\n r0 1\nBOUNDS\n LO BND x 0\nENDATA\n",
+         {"1"}, {1}, nullptr},
+        {"marker-lower-cuts.mps",
+         "NAME M\nROWS\n N obj\n L r0\nCOLUMNS\n M 'MARKER' 'INTORG'\n x obj -1 r0 1\n"
+         " M 'MARKER' 'INTEND'\nRHS\n r0 5\nBOUNDS\n LO BND x 0\nENDATA\n",
+         {}, {},
+         "column x is integer by its marker with a lower bound alone: its upper bound is 1 to "
+         "some readers, infinity to others (bounds 0..infinity)" NOT_PACKING},
+        // Upper bounds that no solution reaches anyway: at least the least right part of the
+        // rows holding the column.
+        {"redundant.mps",
+         "NAME R\nROWS\n N obj\n L r0\n L r1\nCOLUMNS\n y0 obj -1 r0 1\n y1 obj -1 r1 1\n"
+         " y2 obj -1 r0 1\n y2 r1 1\nRHS\n r0 2 r1 1\nBOUNDS\n UP B y0 2\n UI B y1 1\n BV B y2\n"
+         " UP B y0 7.5\nENDATA\n",
+         two, {2, 1}, nullptr},
+        {"free-column.mps",
+         "NAME R\nROWS\n N obj\n L r0\nCOLUMNS\n y0 obj -1 r0 1\n y1 obj -1\nRHS\n r0 2\n"
+         "BOUNDS\n UP B y1 3\nENDATA\n",
+         {}, {}, "column y1 has the upper bound 3 (bounds 0..infinity)" NOT_PACKING},
+        // Comments after the fields, and a blank column name that continues the column.
+        {"dollar.mps",
+         "NAME          DOLLAR\nROWS\n N  OBJ       $ objective\n L  R0        $ first row\n"
+         "COLUMNS\n    X         OBJ                 -1   R0                   1\n"
+         "    Y         OBJ                 -1   R0                   1   $ two\n"
+         "RHS\n    RHS       R0                   3\nENDATA\n",
+         {"11"}, {3}, nullptr},
+        {"blankname.mps",
+         "NAME          CONT\n" FIXED_ROWS
+         "    X         OBJ                 -1   R0                   1\n"
+         "              R1                   1\n"
+         "    Y         OBJ                 -1   R1                   1\n" FIXED_RHS "ENDATA\n",
+         {"10", "11"}, {1, 1}, nullptr},
+        {"blank-first.mps",
+         "NAME          CONT\n" FIXED_ROWS "              R1                   1\n" FIXED_XY
+         FIXED_RHS "ENDATA\n",
+         {}, {},
+         "line 7: a blank column name (continuing the column before) before the first column"},
+        {"blank-free.mps",
+         "NAME          CONT   FREE\n" FIXED_ROWS FIXED_XY "              R1                   1\n"
+         FIXED_RHS "ENDATA\n",
+         {}, {}, "line 9: a line of 2 fields in COLUMNS"},
+        {"objsense-fixed.mps",
+         "NAME          T\nOBJSENSE    MAX\n" FIXED_ROWS
+         "    X         OBJ                  1   R0                   1\n"
+         "    Y         OBJ                  1   R1                   1\n" FIXED_RHS "ENDATA\n",
+         {"10", "01"}, {1, 1}, nullptr},
+        {"objsense-free.mps",
+         "NAME T FREE\nOBJSENSE\n MAX\nROWS\n N OBJ\n L R0\nCOLUMNS\n X OBJ 1 R0 1\nRHS\n R0 1\n"
+         "ENDATA\n",
+         {"1"}, {1}, nullptr},
+        {"ranges-row.mps",
+         "NAME T FREE\nROWS\n N OBJ\n L R0\n L R1\nCOLUMNS\n X OBJ -1 R0 1\n Y OBJ -1 R1 1\nRHS\n"
+         " R0 1 R1 4\nRANGES\n RNG R1 3\nENDATA\n",
+         {}, {}, "row R1 is a range, not an upper bound (<=)" NOT_PACKING},
+        // What the engine's writers (CoinMpsIO fixed and free, CoinLpIO) and glpsol (fixed, free,
+        // LP) write for rows 101 and 011 with right parts 1 and columns 0..1 integer.
+        {"coin-fixed.mps",
+         "NAME          BLANK   \nROWS\n N  OBJROW\n L  R0\n L  R1\nCOLUMNS\n"
+         "    y0        OBJROW     -1.           R0        1.          \n"
+         "    y1        OBJROW     -1.           R1        1.          \n"
+         "    y2        OBJROW     -1.           R0        1.          \n"
+         "    y2        R1        1.          \n"
+         "RHS\n    RHS       R0        1.             R1        1.          \nBOUNDS\n"
+         " BV BOUND     y0        1.          \n BV BOUND     y1        1.          \n"
+         " BV BOUND     y2        1.          \nENDATA\n",
+         two, {1, 1}, nullptr},
+        {"coin-free.mps",
+         "NAME          BLANK     FREE\nROWS\n N  OBJROW\n L  R0\n L  R1\nCOLUMNS\n"
+         "    y0 OBJROW -1 R0 1\n    y1 OBJROW -1 R1 1\n    y2 OBJROW -1 R0 1\n    y2 R1 1\n"
+         "RHS\n    RHS R0 1 R1 1\nBOUNDS\n BV BOUND y0 1\n BV BOUND y1 1\n BV BOUND y2 1\n"
+         "ENDATA\n",
+         two, {1, 1}, nullptr},
+        {"coin.lp",
+         "\\Problem name: \n\nMinimize\nobj: - y0 - y1 - y2\nSubject To\nR0:  y0 + y2 <= 1\n"
+         "R1:  y1 + y2 <= 1\nBounds\n 0 <= y0 <= 1\n 0 <= y1 <= 1\n 0 <= y2 <= 1\nIntegers\n"
+         "y0 y1 y2 \nEnd\n",
+         two, {1, 1}, nullptr},
+        {"glpk-fixed.mps",
+         "* Problem:    Unknown\nNAME\nROWS\n N  R0000000\n L  R0\n L  R1\nCOLUMNS\n"
+         "    M0000001  'MARKER'                 'INTORG'\n"
+         "    y0        R0000000            -1   R0                   1\n"
+         "    y1        R0000000            -1   R1                   1\n"
+         "    y2        R0000000            -1   R0                   1\n"
+         "    y2        R1                   1\n"
+         "    M0000002  'MARKER'                 'INTEND'\n"
+         "RHS\n    RHS1      R0                   1   R1                   1\nBOUNDS\n"
+         " UP BND1      y0                   1\n UP BND1      y1                   1\n"
+         " UP BND1      y2                   1\nENDATA\n",
+         two, {1, 1}, nullptr},
+        {"glpk-free.mps",
+         "NAME\nROWS\n N R0000000\n L R0\n L R1\nCOLUMNS\n M0000001 'MARKER' 'INTORG'\n"
+         " y0 R0000000 -1 R0 1\n y1 R0000000 -1 R1 1\n y2 R0000000 -1 R0 1\n y2 R1 1\n"
+         " M0000002 'MARKER' 'INTEND'\nRHS\n RHS1 R0 1 R1 1\nBOUNDS\n UP BND1 y0 1\n"
+         " UP BND1 y1 1\n UP BND1 y2 1\nENDATA\n",
+         two, {1, 1}, nullptr},
+        {"glpk.lp",
+         "\\* Problem: Unknown *\\\n\nMinimize\n obj: - y0 - y1 - y2\n\nSubject To\n"
+         " R0: + y0 + y2 <= 1\n R1: + y1 + y2 <= 1\n\nBounds\n 0 <= y0 <= 1\n 0 <= y1 <= 1\n"
+         " 0 <= y2 <= 1\n\nGenerals\n y0\n y1\n y2\n\nEnd\n",
+         two, {1, 1}, nullptr},
+        // LP: bounds that change nothing, Binary/Binaries and General(s).
+        {"redundant.lp",
+         LP_HEAD " R0: y0 + y2 <= 2\n R1: y1 + y2 <= 1\nBounds\n y0 <= 2\n y1 <= 1\nBinary\n y2\n"
+         "General\n y0\nEnd\n",
+         two, {2, 1}, nullptr},
+        {"cuts.lp", LP_HEAD " R0: y0 + y2 <= 2\n R1: y1 + y2 <= 1\nBinaries\n y0\nEnd\n", {}, {},
+         "column y0 has the upper bound 1 (bounds 0..infinity)" NOT_PACKING},
+        // A constant on the left of a row: GLPK refuses it, CoinLpIO misreads it.
+        {"left.lp", LP_HEAD " R0: y0 + 2 + y2 <= 4\n R1: y1 + y2 <= 1\nEnd\n", {}, {},
+         "line 4: a constant on the left of row R0 (only its right part may be a number)"},
+        // A problem without rows, as glpsol writes it.
+        {"empty.lp", "\\* Problem: cal *\\\n\n\\* WARNING: PROBLEM HAS NO ROWS/COLUMNS *\\\n\nEnd\n",
+         {}, {}, "it has no rows" NOT_PACKING},
+    };
+    ScopedWorkDir workDir;
+    for (const AsPeersRead& c : cases) {
+        WriteBytes(c.name, c.text);
+        OVMathModel model;
+        std::string problem;
+        const bool read = orvanta_formats::ReadStandardFormat(c.name, model, problem);
+        if (c.refused != nullptr) {
+            EXPECT_FALSE(read) << c.name;
+            EXPECT_EQ(c.refused, problem) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(read) << c.name << ": " << problem;
+        OVMathModel expected;
+        test_models::Fill(expected, c.rows, c.rightParts);
+        ExpectSameModel(expected, model);
+    }
+}
+
+// Guards the choice of reader that the program and the Python module share, and the line that
+// follows the file's name: a standard format by its name (an .lp file unless it holds LP text),
+// the library's LP text otherwise; the written format by the name, compressed for ".gz".
+TEST(StandardFormats, ModelFilesAreReadAndWrittenAsTheProgramTakesThem) {
+    ScopedWorkDir workDir;
+    OVMathModel example;
+    test_models::FillWorkedExample(example);
+    struct Named {
+        const char* name;
+        std::string text;
+        const char* problem;  // nullptr: read as the worked example
+    };
+    const Named cases[] = {
+        {"text.LP", test_files::kWorkedExample, nullptr},
+        {"text.lp", test_files::kWorkedExample, nullptr},
+        {"other.lp", Written(example, StandardFormat::Lp, true), nullptr},
+        {"model.mps", Written(example, StandardFormat::Mps, false), nullptr},
+        {"bad.mps", "NAME\nROWS\n N OBJ\nCOLUMNS\n x Q 1\nENDATA\n", ": line 5: unknown row Q"},
+        {"bad.LP", "hello\n", ":1:1: expected \"# LP Problem\""},
+        {"bad.lp", "hello\n", ": line 1: expected Maximize or Minimize, not hello"},
+        {"absent.mps", "", ": cannot be opened: No such file or directory"},
+    };
+    for (const Named& c : cases) {
+        if (!c.text.empty()) WriteBytes(c.name, c.text);
+        OVMathModel model;
+        std::string problem;
+        const bool read = orvanta_formats::ReadModelFile(c.name, model, problem);
+        EXPECT_EQ(c.problem == nullptr, read) << c.name << problem;
+        if (c.problem != nullptr) {
+            EXPECT_EQ(c.problem, problem) << c.name;
+            continue;
+        }
+        ExpectSameModel(example, model);
+    }
+    EXPECT_TRUE(orvanta_formats::IsStandardInput("m.lp.gz"));
+    EXPECT_FALSE(orvanta_formats::IsStandardInput("text.lp"));
+    for (const char* name : {"w.mps", "w.lp", "w.mps.gz", "w.lp.gz"}) {
+        const bool compressed = orvanta_formats::IsCompressedName(name);
+        if (compressed && !orvanta_formats::CanCompress()) continue;
+        std::string bytes;
+        ASSERT_TRUE(orvanta_formats::WriteStandard(
+            name, orvanta_formats::NamedFormat(name), example, true,
+            [&bytes](const char* data, std::size_t size) {
+                bytes.append(data, size);
+                return true;
+            }))
+            << name;
+        EXPECT_EQ(compressed, bytes.compare(0, 2, "\x1f\x8b") == 0) << name;
+        WriteBytes(name, bytes);
+        OVMathModel back;
+        std::string problem;
+        ASSERT_TRUE(orvanta_formats::ReadModelFile(name, back, problem)) << name << problem;
+        ExpectSameModel(example, back);
+    }
 }
 
 // The outcome of a text that must not crash: refused with a text, or read.

@@ -4,6 +4,7 @@
 // thread and on several.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -162,37 +163,62 @@ TEST(IntegerSearchDeterminism, TheSameModelGivesTheSameValues) {
     }
 }
 
-// The search at the bound runs on CBC's threads and the round's other searches beside it: a node
-// budget that the clock cut short, a batch of CBC's threads taken in the order they ended or a
-// result merged in the order the searches ended would change the values, bound, status or nodes
-// from one solve to the next. Small node budgets take this model through several rounds within a
-// few seconds: the short search and a first round count at most 6 budgets of nodes.
-TEST(IntegerSearchDeterminism, FourThreadsGiveTheSameSolveTwice) {
+// Small node budgets take the sensor model of the four-thread tests through several rounds within
+// a few seconds: the short search and a first round count at most 6 budgets of nodes.
+constexpr long long kRoundBudget = 10;
+
+// One solve of that model on four threads, with the search at the bound on boundThreadShare CBC
+// threads per thread of the solve (at least one).
+orvanta_solver::EngineResult SolveOnFourThreads(double boundThreadShare) {
     constexpr int kSensors = 300;
     constexpr int kSeed = 2;
-    constexpr long long kBudget = 10;
     OVMathModel model;
     bench::MakeSensorNetwork(model, kSensors, kSensors, kSeed);
     const orvanta_solver::PackingProblem problem = orvanta_solver::BuildPackingProblem(model);
     orvanta_solver::SearchSettings settings;
-    settings.leastBudget = kBudget;
-    settings.mostBudget = kBudget;
-    settings.neighbourhoodNodes = kBudget;
+    settings.leastBudget = kRoundBudget;
+    settings.mostBudget = kRoundBudget;
+    settings.neighbourhoodNodes = kRoundBudget;
     settings.rootPhaseCells = 0;  // the root phase would settle it before the rounds
+    settings.boundThreadShare = boundThreadShare;
     OVSolveOptions options;
     options.m_nThreads = 4;
+    orvanta_solver::SolveWatch watch(options);
+    CaptureOutput capture;
+    orvanta_solver::EngineResult result = orvanta_solver::SolveInteger(problem, watch, settings);
+    capture.Finish();
+    EXPECT_EQ(capture.Stdout() + capture.Stderr(), "");
+    return result;
+}
+
+// The search at the bound runs on CBC's threads and the round's other searches beside it: a node
+// budget that the clock cut short, a batch of CBC's threads taken in the order they ended or a
+// result merged in the order the searches ended would change the values, bound, status or nodes
+// from one solve to the next.
+TEST(IntegerSearchDeterminism, FourThreadsGiveTheSameSolveTwice) {
+    const orvanta_solver::SearchSettings shipped;
     std::vector<orvanta_solver::EngineResult> results;
-    for (int run = 0; run < 2; ++run) {
-        orvanta_solver::SolveWatch watch(options);
-        CaptureOutput capture;
-        results.push_back(orvanta_solver::SolveInteger(problem, watch, settings));
-        capture.Finish();
-        EXPECT_EQ(capture.Stdout() + capture.Stderr(), "");
-    }
+    for (int run = 0; run < 2; ++run)
+        results.push_back(SolveOnFourThreads(shipped.boundThreadShare));
     EXPECT_EQ(results[0].status, orvanta_solver::SolveStatus::kOptimal);
-    EXPECT_GT(results[0].nodes, 6 * kBudget);
+    EXPECT_GT(results[0].nodes, 6 * kRoundBudget);
     EXPECT_EQ(results[1].status, results[0].status);
     EXPECT_EQ(results[1].bound, results[0].bound);
     EXPECT_EQ(results[1].nodes, results[0].nodes);
     EXPECT_EQ(results[1].values, results[0].values);
+}
+
+// An engine built without CBC's threads (as the Windows build's once was) runs the tree of the
+// search at the bound on one thread whatever it is asked, without a word: the solve then counts
+// the same nodes as one whose settings give that search a single CBC thread. On CBC's threads the
+// batches of nodes take the tree another way to the same optimum, the same way on every run.
+TEST(IntegerSearchThreads, TheSearchAtTheBoundRunsOnCbcsThreads) {
+    const orvanta_solver::SearchSettings shipped;
+    ASSERT_GT(std::lround(shipped.boundThreadShare * 4), 1);
+    const orvanta_solver::EngineResult threaded = SolveOnFourThreads(shipped.boundThreadShare);
+    const orvanta_solver::EngineResult single = SolveOnFourThreads(0);
+    EXPECT_EQ(threaded.status, orvanta_solver::SolveStatus::kOptimal);
+    EXPECT_EQ(single.status, orvanta_solver::SolveStatus::kOptimal);
+    EXPECT_EQ(threaded.bound, single.bound);
+    EXPECT_NE(threaded.nodes, single.nodes) << "the search at the bound ran on one CBC thread";
 }

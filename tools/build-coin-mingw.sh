@@ -2,7 +2,8 @@
 # Builds the solver engine (COIN-OR CoinUtils, Osi, Clp, Cgl, Cbc) and GoogleTest as static libraries
 # for x86_64-w64-mingw32, from Debian's own source packages, into a cache folder outside the clone:
 #   ${ORVANTA_MINGW_CACHE:-/var/cache/orvanta/mingw-coin}/{include,lib,lib/pkgconfig}
-# A complete cache (marked by its .complete file) is reused as it is; delete the folder to rebuild.
+# A complete cache (marked by its .complete file, whose first line names the kind of cache) is
+# reused as it is; a cache of another kind is built afresh; delete the folder to rebuild.
 # Usage: tools/build-coin-mingw.sh   (the Debian packages it needs must be installable: root or sudo)
 set -euo pipefail
 
@@ -12,10 +13,18 @@ case $PREFIX in /*) ;; *) PREFIX=$PWD/$PREFIX ;; esac
 HOST=x86_64-w64-mingw32
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 STAMP=$PREFIX/.complete
+# The first line of the stamp: a cache whose stamp starts otherwise was built another way (before
+# CBC had its threads here) and is built afresh. Change it whenever the way of building changes.
+KIND="orvanta-mingw-coin 2: cbc-parallel, winpthreads"
 # In dependency order: each one is configured against the ones before it.
 SOURCES=(coinutils coinor-osi clp coinor-cgl coinor-cbc)
+# Configure options of one source beyond the common ones. CBC with its threads, as Debian builds
+# it: on pthreads, which the posix toolchain's winpthreads provides (linked statically later).
+declare -A EXTRA_OPTIONS=([coinor-cbc]="--enable-cbc-parallel")
 
-if [ -f "$STAMP" ]; then
+complete() { [ -f "$STAMP" ] && [ "$(head -n 1 "$STAMP")" = "$KIND" ]; }
+
+if complete; then
   exit 0
 fi
 
@@ -59,12 +68,12 @@ private_deb_src() {
 mkdir -p "$(dirname "$PREFIX")"
 exec 9>"$PREFIX.lock"
 flock 9
-if [ -f "$STAMP" ]; then
+if complete; then
   exit 0
 fi
 
-# A cache without its stamp is what an interrupted build left: start it afresh, but only remove a
-# folder that this script made.
+# A cache without its stamp is what an interrupted build left, one with a stamp of another kind is
+# stale: start it afresh, but only remove a folder that this script made.
 if [ -e "$PREFIX" ]; then
   if [ -f "$PREFIX/.orvanta-mingw-cache" ]; then
     rm -rf "$PREFIX"
@@ -104,14 +113,21 @@ for src in "${SOURCES[@]}"; do
     cd "$dir"
     mkdir -p build-mingw
     cd build-mingw
+    # shellcheck disable=SC2086 # the extra options are words
     ../configure --prefix="$PREFIX" --host="$HOST" --disable-shared --enable-static \
-      --without-lapack --without-blas --without-glpk --disable-zlib --disable-bzlib \
+      ${EXTRA_OPTIONS[$src]:-} --without-lapack --without-blas --without-glpk --disable-zlib \
+      --disable-bzlib \
       F77=unavailable CXXFLAGS="-O2" CFLAGS="-O2" >configure.log 2>&1 \
       || { tail -n 40 configure.log >&2; find . -name config.log -exec tail -n 60 {} \; >&2; exit 1; }
     make -j"$JOBS" >make.log 2>&1 || { tail -n 60 make.log >&2; exit 1; }
     make install >install.log 2>&1 || { tail -n 40 install.log >&2; exit 1; }
   )
 done
+
+# Only a CBC configured with its threads makes a cache of this kind.
+cbc_config=$(find . -path './coinor-cbc-*/build-mingw/Cbc/src/config.h' | head -n 1)
+grep -qs '^#define CBC_THREAD 1' "$cbc_config" \
+  || { echo "build-coin-mingw: CBC was configured without its threads" >&2; exit 1; }
 
 # GoogleTest from Debian's googletest package (its sources in /usr/src/googletest), built with the
 # same toolchain so the Windows test program links against it.
@@ -125,9 +141,12 @@ cmake -S "$GTEST_SRC" -B gtest-build \
 cmake --build gtest-build -j"$JOBS" >>gtest.log 2>&1 || { tail -n 40 gtest.log >&2; exit 1; }
 cmake --install gtest-build >>gtest.log 2>&1 || { tail -n 40 gtest.log >&2; exit 1; }
 
-# Which sources the cache was built from.
-for src in "${SOURCES[@]}"; do
-  find . -maxdepth 1 -name "${src}_*.dsc" -printf '%f\n'
-done >"$STAMP"
+# The kind of cache, then which sources it was built from.
+{
+  echo "$KIND"
+  for src in "${SOURCES[@]}"; do
+    find . -maxdepth 1 -name "${src}_*.dsc" -printf '%f\n'
+  done
+} >"$STAMP"
 echo "googletest $(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo unknown)" >>"$STAMP"
 say "done: $PREFIX"

@@ -10,7 +10,7 @@ packages=()
 for group in "$@"; do
   case "$group" in
     build)    packages+=(g++ make cmake pkg-config coinor-libcbc-dev zlib1g-dev) ;;
-    test)     packages+=(libgtest-dev libgmock-dev locales parallel) ;;
+    test)     packages+=(libgtest-dev libgmock-dev locales parallel glpk-utils coinor-cbc) ;;
     python)   packages+=(pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas
                          python3-matplotlib python3-tqdm) ;;
     # The study report's page opened in a real browser by the module's tests.

@@ -29,11 +29,11 @@ status=0
 echo "== stress: $threads threads x $rounds rounds"
 "$build/tests/orvanta_stress" "$rounds" "$threads" 2>"$reports/stress.stderr" || status=$?
 echo "== the suite's concurrency tests"
-# Left out: the integer search on CBC's deterministic threads, which hand their nodes over by
-# means of their own that TSan cannot see in the uninstrumented engine (every report of that test
+# Left out: the integer searches on CBC's deterministic threads, which hand their nodes over by
+# means of their own that TSan cannot see in the uninstrumented engine (every report of those tests
 # starts inside libCbc or libCoinUtils: node destructors, CbcModel::moveToModel).
 "$build/tests/orvanta_tests" \
-  --gtest_filter='*Concurrency*:*Thread*:-IntegerSearchDeterminism.FourThreadsGiveTheSameSolveTwice' \
+  --gtest_filter='*Concurrency*:*Thread*:-IntegerSearchDeterminism.FourThreadsGive*:IntegerSearchThreads.*' \
   2>"$reports/suite.stderr" || status=$?
 
 for f in "$reports"/report.* "$reports"/*.stderr; do

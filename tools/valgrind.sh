@@ -9,8 +9,8 @@
 #   tools (sed, tail, cut, perl) whose own unfreed memory memcheck would count; the program's runs
 #   in them are those of the other AppBatch and AppSolves tests;
 # - the limits of the library's and the program's solves (SolveLimits.TimeLimitCallbackStop...,
-#   AppLimits.*, AppResume.GoesOnAfterSigterm): their limits are wall clock, and under memcheck a
-#   second of the search finds no solution to deliver;
+#   AppLimits.*, AppResume.GoesOnAfterSigterm, AppResume.EveryStopSignal*): their limits are wall
+#   clock, and under memcheck a second of the search finds no solution to deliver;
 # - the solve on four threads (IntegerSearchSideBySide.*): two full searches of thousands of
 #   nodes, minutes each under memcheck; its threads' code runs here in SideBySide* and under
 #   ThreadSanitizer;
@@ -44,11 +44,12 @@ echo "== orvanta_tests under memcheck"
 echo "== orvanta_app_tests under memcheck"
 # The host program's tests start orvanta-solve through /bin/sh: traced too, each process with a
 # log of its own, so that no report mixes into the output the tests compare. Left out: the tests
-# that time a signal, and those that set a file size or address space limit, which valgrind's own
-# logs and thread stacks would run into.
+# that time a signal, those that set a file size or address space limit, which valgrind's own
+# logs and thread stacks would run into, and the corpus of glpsol's and cbc's files (every run of
+# theirs traced too; the readers' own tests run here).
 "${memcheck[@]}" --trace-children=yes --log-file="$logs/app.%p.log" \
   "$build/tests/orvanta_app_tests" \
-  --gtest_filter='-Readme.*:AppBatch.GnuParallel*:AppLimits.*:AppResume.GoesOnAfterSigterm:AppOutputs.AFailed*:AppThreadLimits.*:AppNodeLimit.*' \
+  --gtest_filter='-Readme.*:AppBatch.GnuParallel*:AppLimits.*:AppResume.GoesOnAfterSigterm:AppResume.EveryStopSignal*:AppOutputs.AFailed*:AppThreadLimits.*:AppNodeLimit.*:StandardFormatsCorpus.*' \
   || status=1
 
 echo "== orvanta_fault_tests under memcheck"

@@ -16,9 +16,9 @@ A study, from generated networks to the report's figures:
     orvanta.report(results, out="study")                           # study/index.html
 """
 
-from ._orvanta import Model, Result, __version__, read_lp, solve
+from ._orvanta import Model, Result, __version__, read, read_lp, solve
 from .reporting import report
 from .study import SensorModel, generate, solve_series
 
-__all__ = ["Model", "Result", "SensorModel", "generate", "read_lp", "report", "solve",
+__all__ = ["Model", "Result", "SensorModel", "generate", "read", "read_lp", "report", "solve",
            "solve_series"]

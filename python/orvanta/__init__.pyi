@@ -6,7 +6,7 @@ import numpy
 import numpy.typing
 import pandas
 
-__all__ = ["Model", "Result", "SensorModel", "generate", "read_lp", "report", "solve",
+__all__ = ["Model", "Result", "SensorModel", "generate", "read", "read_lp", "report", "solve",
            "solve_series"]
 
 _Path = Union[str, bytes, os.PathLike]
@@ -17,7 +17,7 @@ class Model:
     """A packing problem over a dense 0/1 matrix, immutable once built."""
 
     def __init__(self, matrix: numpy.typing.ArrayLike, right_parts: numpy.typing.ArrayLike) -> None:
-        """Rows x columns cells of 0/1 (bool or integer dtype, 1 to 5000 of each) and one right
+        """Rows x columns cells of 0/1 (bool, integer or float dtype, 1 to 5000 of each) and one right
         part per row (0 to 2147483647). ValueError/TypeError name the first offending input."""
     @staticmethod
     def test_model() -> "Model":
@@ -30,7 +30,7 @@ class Model:
     def ones(self) -> int: ...
     @property
     def file(self) -> Optional[str]:
-        """The LP text file the model was read from, or None."""
+        """The file the model was read from (read_lp or read), or None."""
     @property
     def matrix(self) -> numpy.ndarray:
         """A copy of the cells: int8, rows x columns."""
@@ -39,6 +39,15 @@ class Model:
         """A copy of the right parts: int64, one per row."""
     def write_lp(self, series: int, experiment: int, folder: _Path = ".") -> str:
         """Writes folder/output/WSN_SS_EEE.LP and returns its path."""
+    def write_mps(self, path: _Path, integer: bool = True) -> None:
+        """Writes an MPS file as orvanta-solve --export-mps does (gzip for ".gz"), whole or not at
+        all; OSError 'cannot write PATH: REASON' if not."""
+    def write_lp_standard(self, path: _Path, integer: bool = True) -> None:
+        """Writes an LP file of other solvers as orvanta-solve --export-lp does (gzip for ".gz"),
+        whole or not at all."""
+    def write(self, path: _Path, integer: bool = True) -> None:
+        """write_mps for names ending in .mps or .mps.gz, write_lp_standard for .lp or .lp.gz;
+        ValueError for any other name."""
 
 class Result:
     """What a solve found."""
@@ -70,6 +79,10 @@ class Result:
     def as_dict(self) -> dict:
         """file, variant, rows, columns, ones, objective, status, bound, gap, seconds, nodes,
         threads, time_limit, node_limit, gap_limit, version: the columns of orvanta-solve --csv."""
+
+def read(path: _Path) -> Model:
+    """Reads any model file orvanta-solve reads (LP text, MPS, free MPS, LP of other solvers, .gz),
+    chosen as it chooses; ValueError/OSError with the line orvanta-solve prints if not."""
 
 def read_lp(path: _Path) -> Model:
     """Reads an LP text file as write_lp writes it; ValueError 'PATH:LINE:COLUMN: ...' if not."""

@@ -70,7 +70,7 @@ def _write_whole(path, text):
     """Writes the file whole or not at all: a temporary file beside it, then a rename."""
     temporary = path.with_name(f".{path.name}.{os.getpid()}.{threading.get_ident()}.tmp")
     try:
-        with open(temporary, "w", encoding="ascii", newline="") as out:
+        with open(temporary, "w", encoding="latin-1", newline="") as out:
             out.write(text)
             out.flush()
             os.fsync(out.fileno())
@@ -84,16 +84,18 @@ def _read_manifest_lines(path):
     """The lines of an earlier manifest of this form by model name; one of another form, or a
     last line without its end (a write cut short), gives nothing to keep."""
     try:
-        text = path.read_text(encoding="ascii")
-    except (FileNotFoundError, UnicodeDecodeError):
+        # Bytes as they are (no line end translated), each one a character.
+        text = path.read_bytes().decode("latin-1")
+    except FileNotFoundError:
         return {}
     header = _orvanta._manifest_header
     if not text.startswith(header):
         return {}
     lines = {}
-    for line in text[len(header):].splitlines(keepends=True):
-        if line.endswith("\n") and line.strip():
-            lines[line.split(",", 1)[0]] = line
+    # As orvanta-generate reads it: every piece up to a line end that is not empty.
+    for piece in text[len(header):].split("\n")[:-1]:
+        if piece:
+            lines[piece.split(",", 1)[0]] = piece + "\n"
     return lines
 
 

@@ -11,7 +11,8 @@ EXAMPLE = [[1, 0, 1], [0, 1, 1]]
 # Guards against a layout or dtype whose cells are read at the wrong place or width: every
 # accepted form of the same matrix gives the same model.
 @pytest.mark.parametrize("dtype", [bool, numpy.int8, numpy.uint8, numpy.int16, numpy.uint16,
-                                   numpy.int32, numpy.uint32, numpy.int64, numpy.uint64, ">i4"])
+                                   numpy.int32, numpy.uint32, numpy.int64, numpy.uint64, ">i4",
+                                   numpy.float32, numpy.float64, ">f8"])
 @pytest.mark.parametrize("order", ["C", "F", "strided", "reversed", "broadcast"])
 def test_every_integer_dtype_and_order_gives_the_same_model(dtype, order):
     cells = numpy.array(EXAMPLE, dtype=dtype, order="F" if order == "F" else "C")
@@ -54,7 +55,10 @@ def test_a_large_fortran_matrix_keeps_every_cell():
     ([[1, -1], [0, 3]], [1, 1], ValueError, r"matrix\[0, 1\] is -1"),
     (numpy.array([[0, 0], [7, 1]], order="F"), [1, 1], ValueError, r"matrix\[1, 0\] is 7"),
     (numpy.array([[256, 0]], numpy.int16), [1], ValueError, r"matrix\[0, 0\] is 256"),
-    ([[1.0, 0.0]], [1], TypeError, "matrix has the dtype float64"),
+    ([[1.0, 0.5]], [1], ValueError, r"matrix\[0, 1\] is 0.5: a cell must be 0 or 1"),
+    (numpy.array([[1, 0], [-1, 1]], numpy.float32), [1, 1], ValueError, r"matrix\[1, 0\] is -1.0"),
+    ([[numpy.nan, 1.0]], [1], ValueError, r"matrix\[0, 0\] is nan"),
+    (numpy.array([[1, 0]], numpy.complex128), [1], TypeError, "matrix has the dtype complex128"),
     ([["1", "0"]], [1], TypeError, "matrix has the dtype <U1"),
     (numpy.array([[1, None]], object), [1], TypeError, "matrix has the dtype object"),
     ([[1, 0]], [1, 2], ValueError, "right_parts has 2 values for 1 rows"),

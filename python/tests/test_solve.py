@@ -99,6 +99,17 @@ def test_progress_is_called_once_more_at_the_end():
     assert calls[-1] == (result.seconds, 255271.0, 255271.0, result.nodes)
 
 
+# Guards against two node counts, the callable's and the result's: the callable's never goes
+# back and ends on result.nodes, which the node limit bounds, at one thread and at several.
+@pytest.mark.parametrize("threads", [1, 3])
+def test_progress_and_result_count_the_same_nodes(hard_model_file, threads):
+    nodes = []
+    result = orvanta.solve(orvanta.read_lp(hard_model_file), threads=threads, node_limit=300,
+                           progress=lambda seconds, objective, bound, n: nodes.append(n))
+    assert result.status == "node_limit"
+    assert nodes == sorted(nodes) and nodes[-1] == result.nodes <= 300
+
+
 class Raised(Exception):
     pass
 
@@ -176,10 +187,15 @@ def test_as_dict_has_the_csv_fields():
     limited = orvanta.solve(orvanta.Model([[1]], [1]), time_limit=30, gap=0.01, threads=2)
     assert {k: limited.as_dict()[k] for k in ("threads", "time_limit", "gap_limit")} == {
         "threads": 2, "time_limit": 30.0, "gap_limit": 0.01}
+    # The settings are the call's, whichever variant: the continuous solve has no node limit of
+    # its own, yet its line carries the one passed, as orvanta-solve's CSV does.
+    continuous = orvanta.solve(orvanta.Model([[1]], [1]), integer=False, node_limit=5, threads=3)
+    assert {k: continuous.as_dict()[k] for k in ("variant", "threads", "node_limit")} == {
+        "variant": "float", "threads": 3, "node_limit": 5}
 
 
 # Guards against a table whose columns differ from orvanta-solve's CSV, read side by side.
 def test_as_dict_has_the_columns_of_the_programs_csv():
-    header = (SOURCE_DIR / "app" / "Job.cpp").read_text()
-    columns = "".join(re.findall(r'"([^"]*)"', header.split("kCsvHeader[] =", 1)[1].split(";")[0]))
-    assert columns.replace("\\n", "").split(",") == CSV_FIELDS
+    schema = (SOURCE_DIR / "results" / "CsvSchema.h").read_text()
+    names = schema.split("kColumnNames[kColumnCount] =", 1)[1].split(";")[0]
+    assert re.findall(r'"([^"]*)"', names) == CSV_FIELDS

@@ -46,6 +46,26 @@ def test_generate_writes_what_orvanta_generate_writes(tmp_path, options, argumen
         assert pathlib.Path(model.file).name == model.name
 
 
+# Guards against two readers of an earlier manifest: after a rerun, the module's manifest is the
+# program's, byte for byte, also with odd lines (a carriage return, a blank, a cut last line).
+@pytest.mark.skipif(not GENERATE.is_file(), reason="orvanta-generate is not built here")
+def test_a_rerun_keeps_the_manifest_as_orvanta_generate_does(tmp_path):
+    earlier = (orvanta._orvanta._manifest_header + "WSN_02_005.LP,kept\r\n" +
+               "WSN_02_001.LP,an older line\n \n\nWSN_02_009.LP,cut short")
+    for side in ("module", "program"):
+        (tmp_path / side / "output").mkdir(parents=True)
+        (tmp_path / side / "output" / "WSN_02.manifest.csv").write_bytes(earlier.encode())
+    orvanta.generate(sensors=30, targets=4, series=2, count=2, folder=tmp_path / "module")
+    subprocess.run([GENERATE, "--sensors", "30", "--targets", "4", "--series", "2", "--count", "2",
+                    "--folder", tmp_path / "program"], check=True)
+    assert files_of(tmp_path / "module") == files_of(tmp_path / "program")
+    text = (tmp_path / "module" / "output" / "WSN_02.manifest.csv").read_bytes()
+    lines = text.split(b"\n")
+    assert lines[1] == b" " and lines[4] == b"WSN_02_005.LP,kept\r" and lines[5] == b""
+    assert lines[2].startswith(b"WSN_02_000.LP,2,0,30,30,4,")
+    assert lines[3].startswith(b"WSN_02_001.LP,2,1,30,30,4,") and b"cut short" not in text
+
+
 # Guards against parameters lost on the way: every model carries the manifest's line as a dict,
 # and writes nothing without a folder.
 def test_models_carry_their_parameters_and_write_nothing(tmp_path, monkeypatch):

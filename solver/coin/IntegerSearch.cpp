@@ -48,15 +48,7 @@ constexpr long kMostBoundThreads = 64;
 
 // What ended a search that stopped before its proof: the watch's reason if it has one, otherwise
 // the engine's own limits.
-SolveStatus StoppedStatus(StopReason reason, bool secondsLimit) {
-    switch (reason) {
-        case StopReason::kTimeLimit: return SolveStatus::kTimeLimit;
-        case StopReason::kGap: return SolveStatus::kGapReached;
-        case StopReason::kCallback: return SolveStatus::kInterrupted;
-        case StopReason::kNone: break;
-    }
-    return secondsLimit ? SolveStatus::kTimeLimit : SolveStatus::kLimitReached;
-}
+using orvanta_results::StoppedStatus;
 
 class IntegerSearch {
 public:

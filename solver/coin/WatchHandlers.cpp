@@ -58,16 +58,14 @@ CbcWatchHandler::CbcWatchHandler(SolveWatch& watch, double rootBound, double bes
 
 Standing CbcWatchHandler::Now() const {
     double objective = best_;
-    long long nodes = 0;
-    if (model_ != nullptr) {
-        if (model_->bestSolution() != nullptr) objective = std::max(objective, model_->getObjValue());
-        nodes = model_->getNodeCount();
-    }
+    if (model_ != nullptr && model_->bestSolution() != nullptr)
+        objective = std::max(objective, model_->getObjValue());
     // While the search runs, the engine's best possible objective may still be its best solution's
     // (it is brought up to date from the tree only now and then, and at the end), so only the
     // root's bound is told.
     const double bound = std::max(objective, rootBound_);
-    return Standing{true, objective, bound, nodes};
+    // No nodes: this one engine search's count is not the solve's, which the rounds tell.
+    return Standing{true, objective, bound, 0};
 }
 
 CbcEventHandler::CbcAction CbcWatchHandler::event(CbcEvent whichEvent) {

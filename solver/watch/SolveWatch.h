@@ -11,12 +11,13 @@
 #include <mutex>
 #include <thread>
 
+#include "Outcomes.h"
 #include "orvanta/OVSolve.h"
 
 namespace orvanta_solver {
 
 // Why a solve was asked to stop.
-enum class StopReason { kNone, kTimeLimit, kGap, kCallback };
+using orvanta_results::StopReason;
 
 // Where the search stands, in the search's own columns: what the callback is told (with the
 // watch's offset) and what the gap test reads.
@@ -24,6 +25,8 @@ struct Standing {
     bool hasSolution = false;
     double objective = 0;
     double bound = 0;
+    // The search nodes that the whole solve has counted so far (those of the report and the node
+    // limit), 0 from a teller that does not keep that count: never one engine search's own.
     long long nodes = 0;
 };
 
