@@ -10,9 +10,9 @@ SANITIZERS := address,undefined
 # The package groups of tools/install-deps.sh that each goal needs.
 deps.all := build test python
 deps.demo := build test python
-deps.test := build test python
-deps.test-recipes := build test python recipes
-deps.test-sanitize := build test python
+deps.test := build test python browser
+deps.test-recipes := build test python browser recipes
+deps.test-sanitize := build test python browser
 deps.bench := build test python bench
 deps.lint := build tidy
 deps.test-valgrind := build test valgrind

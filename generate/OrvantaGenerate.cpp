@@ -4,7 +4,6 @@
 //
 // Exit status: 0 success; 1 a file could not be written; 2 bad usage.
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +16,7 @@
 
 #include "SensorModel.h"
 #include "SensorNetwork.h"
+#include "SensorSeries.h"
 #include "WholeFile.h"
 #include "orvanta/OVLpText.h"
 #include "orvanta/OVMathModel.h"
@@ -184,33 +184,15 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& proble
         return false;
     }
     if (!options.coversGiven) options.network.covers = options.network.sensors;
-    if (options.radiusGiven) {
-        const double points = options.radius * static_cast<double>(orvanta_generate::kFieldSide);
-        options.network.radiusSquared = std::llround(points * points);
-    }
+    if (options.radiusGiven)
+        options.network.radiusSquared = orvanta_generate::RadiusSquaredOf(options.radius);
     return true;
-}
-
-std::string ShortestText(double value) {
-    char text[32];
-    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
-
-std::string ModelName(int series, int experiment) {
-    char name[32];
-    std::snprintf(name, sizeof name, "WSN_%02d_%03d.LP", series, experiment);
-    return name;
 }
 
 void Print(std::FILE* stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
 }
-
-constexpr char kManifestHeader[] =
-    "file,series,experiment,sensors,covers,targets,radius,battery_low,battery_high,base_seed,"
-    "seed,version\n";
 
 // The lines of a series' manifest by model name, each with its line end.
 using ManifestLines = std::map<std::string, std::string>;
@@ -220,14 +202,14 @@ ManifestLines ReadManifest(const fs::path& path) {
     ManifestLines lines;
     std::ifstream in(path, std::ios::binary);
     std::string line;
-    if (!std::getline(in, line) || line + "\n" != kManifestHeader) return lines;
+    if (!std::getline(in, line) || line + "\n" != orvanta_generate::kManifestHeader) return lines;
     while (std::getline(in, line))
         if (!in.eof() && !line.empty()) lines[line.substr(0, line.find(','))] = line + "\n";
     return lines;
 }
 
 bool WriteManifest(const fs::path& path, const ManifestLines& lines) {
-    std::string text = kManifestHeader;
+    std::string text = orvanta_generate::kManifestHeader;
     for (const auto& entry : lines) text += entry.second;
     orvanta_files::WholeFile file(path.string());
     file.Write(text);
@@ -249,12 +231,7 @@ int Generate(const Options& options) {
         return 1;
     }
     const SensorParameters& network = options.network;
-    // The radius that gives back the same squared radius when it is read again.
-    const double radius = std::sqrt(static_cast<double>(network.radiusSquared)) /
-                          static_cast<double>(orvanta_generate::kFieldSide);
-    char name[32];
-    std::snprintf(name, sizeof name, "WSN_%02d.manifest.csv", options.series);
-    const fs::path path = output / name;
+    const fs::path path = output / orvanta_generate::ManifestFileName(options.series);
     // The manifest keeps the lines of models that this run does not write, and describes the
     // files on disk after every step: a model's old line goes before the model is replaced, its
     // new one once the model is in place.
@@ -263,14 +240,10 @@ int Generate(const Options& options) {
         SensorParameters parameters = network;
         parameters.seed =
             orvanta_generate::ModelSeed(options.seed, options.series, experiment, network);
-        const std::string model = ModelName(options.series, experiment);
-        const std::string line =
-            model + "," + std::to_string(options.series) + "," + std::to_string(experiment) + "," +
-            std::to_string(network.sensors) + "," + std::to_string(network.covers) + "," +
-            std::to_string(network.targets) + "," + ShortestText(radius) + "," +
-            std::to_string(network.batteryLow) + "," + std::to_string(network.batteryHigh) + "," +
-            std::to_string(options.seed) + "," + std::to_string(parameters.seed) + "," +
-            ORVANTA_VERSION + "\n";
+        const std::string model = orvanta_generate::ModelFileName(options.series, experiment);
+        const std::string line = orvanta_generate::ManifestLine(options.series, experiment,
+                                                                parameters, options.seed,
+                                                                ORVANTA_VERSION);
         const auto old = manifest.find(model);
         const bool same = old != manifest.end() && old->second == line;
         if (old != manifest.end() && !same) {

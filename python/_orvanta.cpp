@@ -17,6 +17,7 @@
 #include "Model.h"
 #include "Outcomes.h"
 #include "Solve.h"
+#include "Study.h"
 
 namespace py = pybind11;
 using orvanta_python::Model;
@@ -25,6 +26,7 @@ using orvanta_python::Result;
 PYBIND11_MODULE(_orvanta, m) {
     m.doc() = "The binding of the Orvanta library; use the package orvanta.";
     m.attr("__version__") = ORVANTA_VERSION;
+    BindStudy(m);
 
     py::class_<Model>(m, "Model", orvanta_python::kModelDoc)
         .def(py::init(&orvanta_python::MakeModel), py::arg("matrix"), py::arg("right_parts"))

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs, when they are missing.
-# Usage: tools/install-deps.sh GROUP...   (groups: build test python recipes bench fuzz valgrind
-#        tidy windows)
+# Usage: tools/install-deps.sh GROUP...   (groups: build test python browser recipes bench fuzz
+#        valgrind tidy windows)
 # The other scripts in tools/ call it for their own groups unless ORVANTA_DEPS_READY is set, as the
 # Makefile sets it after one call for all the groups of its goals.
 set -euo pipefail
@@ -11,7 +11,10 @@ for group in "$@"; do
   case "$group" in
     build)    packages+=(g++ make cmake pkg-config coinor-libcbc-dev zlib1g-dev) ;;
     test)     packages+=(libgtest-dev libgmock-dev locales parallel glpk-utils coinor-cbc) ;;
-    python)   packages+=(pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas) ;;
+    python)   packages+=(pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas
+                         python3-matplotlib python3-tqdm) ;;
+    # The study report's page opened in a real browser by the module's tests.
+    browser)  packages+=(chromium) ;;
     # The README's recipes for several machines: an sshd and a one-node Slurm cluster in a test.
     recipes)  packages+=(openssh-server openssh-client rsync parallel slurm-wlm munge util-linux) ;;
     bench)    packages+=(libbenchmark-dev coinor-cbc coinor-clp) ;;

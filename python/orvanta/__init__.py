@@ -8,8 +8,17 @@ row, the columns holding a 1 add up to at most the row's right part.
     >>> model = orvanta.Model(numpy.array([[1, 0, 1], [0, 1, 1]]), [2, 1])
     >>> orvanta.solve(model).x
     array([2, 1, 0])
+
+A study, from generated networks to the report's figures:
+
+    models = orvanta.generate(sensors=200, targets=20, count=10)   # with model.params
+    results = orvanta.solve_series(models, jobs=4)                 # a pandas DataFrame
+    orvanta.report(results, out="study")                           # study/index.html
 """
 
 from ._orvanta import Model, Result, __version__, read, read_lp, solve
+from .reporting import report
+from .study import SensorModel, generate, solve_series
 
-__all__ = ["Model", "Result", "read", "read_lp", "solve"]
+__all__ = ["Model", "Result", "SensorModel", "generate", "read", "read_lp", "report", "solve",
+           "solve_series"]

@@ -1,11 +1,13 @@
 # Type stub of the package orvanta for editors and type checkers.
 import os
-from typing import Callable, Optional, Union
+from typing import Callable, Iterable, Optional, Sequence, TextIO, Tuple, Union
 
 import numpy
 import numpy.typing
+import pandas
 
-__all__ = ["Model", "Result", "read", "read_lp", "solve"]
+__all__ = ["Model", "Result", "SensorModel", "generate", "read", "read_lp", "report", "solve",
+           "solve_series"]
 
 _Path = Union[str, bytes, os.PathLike]
 
@@ -96,3 +98,43 @@ def solve(
     node_limit: Optional[int] = None,
 ) -> Result:
     """Solves the model (the integer variant unless integer=False) and returns a Result."""
+
+class SensorModel(Model):
+    """A generated sensor-network model: a Model with its name and parameters."""
+
+    name: str
+    """WSN_SS_EEE.LP, the name of its LP text file."""
+    params: dict
+    """series, experiment, sensors, covers, targets, radius, battery_low, battery_high, base_seed,
+    seed: the columns of orvanta-generate's manifest."""
+
+def generate(
+    sensors: int = 1000,
+    covers: Optional[int] = None,
+    targets: int = 30,
+    radius: Optional[float] = None,
+    battery: Tuple[int, int] = (1, 20),
+    seed: int = 1,
+    series: int = 1,
+    count: int = 1,
+    first: int = 0,
+    folder: Optional[_Path] = None,
+) -> list[SensorModel]:
+    """The models of orvanta-generate for these options; with folder, its files too."""
+
+def solve_series(
+    models: Iterable[Union[Model, _Path]],
+    variants: Sequence[str] = ("float", "int"),
+    jobs: int = 1,
+    time_limit: Optional[float] = None,
+    node_limit: Optional[int] = None,
+    threads: int = 1,
+    gap: Optional[float] = None,
+    progress: Union[bool, TextIO] = True,
+    progress_every: float = 5.0,
+) -> pandas.DataFrame:
+    """Solves every model in the variants on jobs threads: one row per model, attrs["run"]."""
+
+def report(table: pandas.DataFrame, out: _Path = "report",
+           title: str = "Sensor-network lifetime study") -> str:
+    """Writes out/index.html with the summary per size, the figures and the run record."""

@@ -162,16 +162,31 @@ def test_the_stub_names_what_the_module_has():
     declared = {node.name: node for node in stub.body
                 if isinstance(node, (ast.ClassDef, ast.FunctionDef))}
     assert sorted(declared) == sorted(orvanta.__all__)
+    def stub_members(node):
+        own = {m.name for m in node.body if isinstance(m, ast.FunctionDef)} | \
+            {m.target.id for m in node.body if isinstance(m, ast.AnnAssign)}
+        for base in node.bases:
+            if isinstance(base, ast.Name) and base.id in declared:
+                own |= stub_members(declared[base.id])
+        return own - {"__init__"}
+
+    # A class whose instances carry attributes of their own is compared through an instance.
+    samples = {"SensorModel": lambda: orvanta.generate(sensors=5, targets=2)[0]}
     for name, node in declared.items():
         offered = getattr(orvanta, name)
         assert offered.__doc__
         if isinstance(node, ast.FunctionDef):
-            # The binding's docstring begins with its signature, "name(a: type, b: type = 1)".
-            signature = offered.__doc__.splitlines()[0]
-            assert [a.arg for a in node.args.args] == re.findall(r"(\w+): ", signature), name
+            if inspect.isfunction(offered):
+                parameters = list(inspect.signature(offered).parameters)
+            else:
+                # The binding's docstring begins with its signature, "name(a: type, b: type = 1)".
+                parameters = re.findall(r"(\w+): ", offered.__doc__.splitlines()[0])
+            assert [a.arg for a in node.args.args] == parameters, name
             continue
-        members = {m.name for m in node.body if isinstance(m, ast.FunctionDef)} - {"__init__"}
-        public = {m for m in dir(offered) if not m.startswith("_")}
+        members = stub_members(node)
+        target = samples.get(name, lambda: offered)()
+        public = {m for m in dir(target) if not m.startswith("_")}
         assert members == public, name
         for member in public:
-            assert inspect.getdoc(getattr(offered, member)), f"{name}.{member}"
+            documented = getattr(offered, member, None) or getattr(target, member)
+            assert inspect.getdoc(documented), f"{name}.{member}"

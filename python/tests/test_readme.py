@@ -1,5 +1,5 @@
-"""The README's Python section replayed: its sessions, its study, and its build-tree and install
-commands, so that what a user reads is what the module does."""
+"""The README's Python section replayed: its sessions, its studies (Python and shell), and its
+build-tree and install commands, so that what a user reads is what the module does."""
 
 import contextlib
 import doctest
@@ -45,19 +45,60 @@ def test_the_sessions_print_what_the_readme_shows(tmp_path, monkeypatch):
     assert runner.summarize(verbose=False).failed == 0, report.getvalue()
 
 
-# Guards against a study in the README that does not run or whose table lacks its columns.
-def test_the_study_runs_and_prints_its_table(tmp_path, monkeypatch):
-    monkeypatch.chdir(tmp_path)
+@pytest.fixture(scope="module")
+def python_study(tmp_path_factory):
+    """The README's Python study run in a fresh folder: what it printed, and the folder."""
+    folder = tmp_path_factory.mktemp("python-study")
     (study,) = blocks("python")
     assert len([line for line in study.splitlines() if line.strip()]) <= 10
     printed = io.StringIO()
-    with contextlib.redirect_stdout(printed):
-        exec(compile(study, "README study", "exec"), {"__name__": "__main__"})
-    lines = printed.getvalue().splitlines()
-    assert lines[0].split() == ["density", "variant", "ones", "objective", "status", "gap",
-                                "seconds"]
-    assert [line.split()[2] for line in lines[1:]] == ["float", "int"] * 3
-    assert all(line.split()[5] == "optimal" for line in lines[1:])
+    here = os.getcwd()
+    os.chdir(folder)
+    try:
+        with contextlib.redirect_stdout(printed), contextlib.redirect_stderr(io.StringIO()):
+            exec(compile(study, "README study", "exec"), {"__name__": "__main__"})
+    finally:
+        os.chdir(here)
+    return printed.getvalue(), folder
+
+
+# Guards against a study in the README that does not run, or whose table, report or figure is
+# not what the README shows.
+def test_the_python_study_makes_its_table_report_and_figure(python_study):
+    import pandas
+    from matplotlib import image
+
+    printed, folder = python_study
+    lines = printed.splitlines()
+    assert lines[0].split() == ["lp_objective", "ip_objective", "lp_ip_gap"]
+    assert [line.split()[0] for line in lines[2:]] == ["100", "150", "200", "250", "300"]
+    results = pandas.read_csv(folder / "results.csv")
+    assert len(results) == 50 and set(results["ip_status"]) == {"optimal"}
+    assert (folder / "study" / "index.html").is_file()
+    shown = image.imread(SOURCE_DIR / "examples" / "study-lifetime.png")
+    made = image.imread(folder / "study" / "lifetime.png")
+    assert shown.shape == made.shape and abs(shown - made).mean() < 0.01
+
+
+# Guards against a shell study that differs from the Python one: the README's three commands,
+# run from the build tree, make the same models, the same summary and the same figure.
+@pytest.mark.skipif(not BINARY_DIR, reason="ORVANTA_BINARY_DIR is not set (run through ctest)")
+def test_the_shell_study_makes_the_same_report(python_study, tmp_path):
+    (commands,) = [b for b in blocks("sh") if "orvanta-report" in b]
+    assert len(commands.splitlines()) == 3
+    script = commands.replace("build/", f"{BINARY_DIR}/")
+    # The environment as it is: under AddressSanitizer orvanta-report's interpreter needs it.
+    done = subprocess.run(["bash", "-euo", "pipefail", "-c", script], cwd=tmp_path,
+                          capture_output=True, text=True, timeout=600)
+    assert done.returncode == 0, done.stderr
+    _, folder = python_study
+    shell = (tmp_path / "study" / "report" / "summary.csv").read_text().splitlines()
+    python = (folder / "study" / "summary.csv").read_text().splitlines()
+    columns = slice(0, 7)
+    assert [line.split(",")[columns] for line in shell] == \
+        [line.split(",")[columns] for line in python]
+    assert (tmp_path / "study" / "report" / "lifetime.png").read_bytes() == \
+        (folder / "study" / "lifetime.png").read_bytes()
 
 
 # Guards against a module that imports only from the build tree: the README's commands, with
@@ -93,3 +134,7 @@ def test_import_from_the_build_tree_and_from_an_install(tmp_path):
     assert installed.splitlines()[0] == str(site / "orvanta" / "__init__.py")
     assert installed.splitlines()[1].startswith(str(prefix / "lib"))
     assert (site / "orvanta" / "__init__.pyi").is_file() and (site / "orvanta/py.typed").is_file()
+    # The installed orvanta-report finds the installed package by itself.
+    report = subprocess.run([prefix / "bin" / "orvanta-report", "--version"], capture_output=True,
+                            text=True, env=environment, timeout=60)
+    assert report.returncode == 0 and report.stdout.startswith("orvanta-report (Orvanta) ")
