@@ -1,10 +1,13 @@
 // The integer search behind CalcIntSolution: its shortcut from the LP relaxation (an incumbent
 // that reaches the floor of the LP optimum is returned as proven optimal without a search), the
-// search that runs when the incumbent falls short, and the same values on every run, on one
-// thread and on several.
+// search that runs when the incumbent falls short, the same values on every run, on one thread
+// and on several, and a failing search that ends alone.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -195,4 +198,81 @@ TEST(IntegerSearchDeterminism, FourThreadsGiveTheSameSolveTwice) {
     EXPECT_EQ(results[1].bound, results[0].bound);
     EXPECT_EQ(results[1].nodes, results[0].nodes);
     EXPECT_EQ(results[1].values, results[0].values);
+}
+
+// A search that fails (an allocation failure or any other exception inside it) ends that search
+// and never the solve: the others go on from the incumbent already held. Guards against a failure
+// that loses the incumbent, escapes the solve, or leaves a failed search running in later rounds:
+// where another search can still prove the optimum, the solve ends optimal at the objective of a
+// solve without the failure; where every tree search of the rounds fails, it ends as failed with
+// the incumbent it held, whole and keeping every row, and a bound above it.
+TEST(IntegerSearchFailure, AFailingSearchEndsAloneAndTheIncumbentIsKept) {
+    struct FailureCase {
+        const char* name;
+        std::vector<std::string> failing;
+        bool rootPhase;
+        bool provable;
+    };
+    const FailureCase cases[] = {
+        {"root_phase", {"root phase"}, true, true},
+        {"short_search", {"short search"}, false, true},
+        {"neighbourhoods", {"neighbourhood search"}, false, true},
+        {"every_tree_search",
+         {"short search", "search at the bound", "search above the incumbent"},
+         false,
+         false},
+    };
+    OVMathModel model;
+    bench::MakeSensorNetwork(model, 300, 300, 2);
+    const orvanta_solver::PackingProblem problem = orvanta_solver::BuildPackingProblem(model);
+    const auto settingsOf = [](bool rootPhase) {
+        orvanta_solver::SearchSettings settings;
+        settings.leastBudget = 10;
+        settings.mostBudget = 10;
+        settings.neighbourhoodNodes = 10;
+        settings.proofAlone = 0;  // every search runs in every round, on four threads too
+        if (!rootPhase) settings.rootPhaseCells = 0;
+        return settings;
+    };
+    OVSolveOptions options;
+    orvanta_solver::SolveWatch plainWatch(options);
+    const orvanta_solver::EngineResult plain =
+        orvanta_solver::SolveInteger(problem, plainWatch, settingsOf(false));
+    ASSERT_EQ(plain.status, orvanta_solver::SolveStatus::kOptimal);
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const orvanta_solver::SearchSettings settings = settingsOf(c.rootPhase);
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            options.m_nThreads = threads;
+            std::atomic<int> failures{0};
+            const auto hook = [&](const char* search) {
+                for (const std::string& name : c.failing)
+                    if (name == search) {
+                        ++failures;
+                        if (failures % 2 == 0) throw std::runtime_error("failed");
+                        throw std::bad_alloc();
+                    }
+            };
+            orvanta_solver::SolveWatch watch(options);
+            CaptureOutput capture;
+            const orvanta_solver::EngineResult failed =
+                orvanta_solver::SolveInteger(problem, watch, settings, hook);
+            capture.Finish();
+            EXPECT_EQ(capture.Stdout() + capture.Stderr(), "");
+            EXPECT_GT(failures, 0);
+            ASSERT_FALSE(failed.values.empty());
+            EXPECT_TRUE(orvanta_solver::KeepsEveryRow(problem, failed.values));
+            const double objective = orvanta_solver::Objective(failed.values);
+            if (c.provable) {
+                EXPECT_EQ(failed.status, orvanta_solver::SolveStatus::kOptimal);
+                EXPECT_EQ(objective, orvanta_solver::Objective(plain.values));
+            } else {
+                EXPECT_EQ(failed.status, orvanta_solver::SolveStatus::kFailed);
+                EXPECT_LE(objective, orvanta_solver::Objective(plain.values));
+                EXPECT_GT(objective, 0);
+                EXPECT_GE(failed.bound, orvanta_solver::Objective(plain.values));
+            }
+        }
+    }
 }
