@@ -9,6 +9,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CaptureOutput.h"
@@ -165,11 +166,13 @@ TEST(IntegerSearchDeterminism, TheSameModelGivesTheSameValues) {
     }
 }
 
-// The search at the bound runs on CBC's threads and the round's other searches beside it: a node
-// budget that the clock cut short, a batch of CBC's threads taken in the order they ended or a
-// result merged in the order the searches ended would change the values, bound, status or nodes
-// from one solve to the next. Small node budgets take this model through several rounds within a
-// few seconds: the short search and a first round count at most 6 budgets of nodes.
+// The search at the bound runs on CBC's threads and the round's other searches beside it, with
+// CBC's branch and cut among them or not: a node budget that the clock cut short, a batch of
+// CBC's threads taken in the order they ended, a cut generator or heuristic that looks at the
+// clock, or a result merged in the order the searches ended would change the values, bound,
+// status or nodes from one solve to the next. Small node budgets take this model through several
+// rounds within a few seconds: the short search and a first round count at most 6 budgets of
+// nodes (7 with the branch and cut).
 TEST(IntegerSearchDeterminism, FourThreadsGiveTheSameSolveTwice) {
     constexpr int kSensors = 300;
     constexpr int kSeed = 2;
@@ -177,27 +180,39 @@ TEST(IntegerSearchDeterminism, FourThreadsGiveTheSameSolveTwice) {
     OVMathModel model;
     bench::MakeSensorNetwork(model, kSensors, kSensors, kSeed);
     const orvanta_solver::PackingProblem problem = orvanta_solver::BuildPackingProblem(model);
-    orvanta_solver::SearchSettings settings;
-    settings.leastBudget = kBudget;
-    settings.mostBudget = kBudget;
-    settings.neighbourhoodNodes = kBudget;
-    settings.rootPhaseCells = 0;  // the root phase would settle it before the rounds
-    OVSolveOptions options;
-    options.m_nThreads = 4;
-    std::vector<orvanta_solver::EngineResult> results;
-    for (int run = 0; run < 2; ++run) {
-        orvanta_solver::SolveWatch watch(options);
-        CaptureOutput capture;
-        results.push_back(orvanta_solver::SolveInteger(problem, watch, settings));
-        capture.Finish();
-        EXPECT_EQ(capture.Stdout() + capture.Stderr(), "");
+    // As shipped; every search in every round; and with the branch and cut among them.
+    const std::pair<long long, long long> cases[] = {{0, 1}, {0, 0}, {1, 0}};
+    std::vector<long long> nodes;
+    for (const auto& [branchAndCut, proofAlone] : cases) {
+        SCOPED_TRACE(branchAndCut);
+        SCOPED_TRACE(proofAlone);
+        orvanta_solver::SearchSettings settings;
+        settings.leastBudget = kBudget;
+        settings.mostBudget = kBudget;
+        settings.neighbourhoodNodes = kBudget;
+        settings.rootPhaseCells = 0;  // the root phase would settle it before the rounds
+        settings.branchAndCut = branchAndCut;
+        settings.proofAlone = proofAlone;
+        OVSolveOptions options;
+        options.m_nThreads = 4;
+        std::vector<orvanta_solver::EngineResult> results;
+        for (int run = 0; run < 2; ++run) {
+            orvanta_solver::SolveWatch watch(options);
+            CaptureOutput capture;
+            results.push_back(orvanta_solver::SolveInteger(problem, watch, settings));
+            capture.Finish();
+            EXPECT_EQ(capture.Stdout() + capture.Stderr(), "");
+        }
+        EXPECT_EQ(results[0].status, orvanta_solver::SolveStatus::kOptimal);
+        EXPECT_GT(results[0].nodes, 7 * kBudget);
+        EXPECT_EQ(results[1].status, results[0].status);
+        EXPECT_EQ(results[1].bound, results[0].bound);
+        EXPECT_EQ(results[1].nodes, results[0].nodes);
+        EXPECT_EQ(results[1].values, results[0].values);
+        nodes.push_back(results[0].nodes);
     }
-    EXPECT_EQ(results[0].status, orvanta_solver::SolveStatus::kOptimal);
-    EXPECT_GT(results[0].nodes, 6 * kBudget);
-    EXPECT_EQ(results[1].status, results[0].status);
-    EXPECT_EQ(results[1].bound, results[0].bound);
-    EXPECT_EQ(results[1].nodes, results[0].nodes);
-    EXPECT_EQ(results[1].values, results[0].values);
+    // The branch and cut ran: its nodes count.
+    EXPECT_NE(nodes[2], nodes[1]);
 }
 
 // A search that fails (an allocation failure or any other exception inside it) ends that search

@@ -4,12 +4,14 @@
 #include <CbcHeuristicDiveCoefficient.hpp>
 #include <CbcHeuristicFPump.hpp>
 #include <CbcHeuristicLocal.hpp>
+#include <CbcHeuristicRINS.hpp>
 #include <CbcModel.hpp>
 #include <CglClique.hpp>
 #include <CglFlowCover.hpp>
 #include <CglGomory.hpp>
 #include <CglKnapsackCover.hpp>
 #include <CglMixedIntegerRounding2.hpp>
+#include <CglOddHole.hpp>
 #include <CglPreProcess.hpp>
 #include <CglProbing.hpp>
 #include <CglTwomir.hpp>
@@ -34,8 +36,11 @@ namespace {
 constexpr double kCutoffIncrement = 0.999;
 constexpr double kCutoffSlack = 1e-3;
 
-// CBC's "only at the root" for a cut generator.
+// CBC's "only at the root" for a cut generator, and "at the root, then as often as it pays".
 constexpr int kRootOnly = -99;
+constexpr int kWherePaying = -1;
+// The largest right part on which RINS runs: far below the 2^31 where it has been seen to abort.
+constexpr double kRinsRightParts = 1 << 20;
 
 }  // namespace
 
@@ -110,11 +115,11 @@ void AskAtLeast(CbcModel& model, double target) {
     model.setObjValue(target - 1);
 }
 
-void AddHeuristics(CbcModel& model, bool tunedPump) {
+void AddHeuristics(CbcModel& model, bool tuned, bool rins) {
     CbcRounding rounding(model);
     model.addHeuristic(&rounding);
     CbcHeuristicFPump pump(model);
-    if (tunedPump) {
+    if (tuned) {
         // The cbc program's default pumpTune 1005043 and passF 30: six major passes, each with
         // a cutoff above the last solution and a small branch and bound on the columns that it
         // leaves fractional.
@@ -131,9 +136,19 @@ void AddHeuristics(CbcModel& model, bool tunedPump) {
     model.addHeuristic(&combine);
     CbcHeuristicDiveCoefficient diving(model);
     model.addHeuristic(&diving);
+    if (rins) {
+        CbcHeuristicRINS around(model);
+        model.addHeuristic(&around);
+    }
 }
 
-void AddRootCuts(CbcModel& model) {
+bool RinsFits(const PackingProblem& problem) {
+    return std::all_of(problem.rowUpper.begin(), problem.rowUpper.end(),
+                       [](double b) { return b <= kRinsRightParts; });
+}
+
+void AddCuts(CbcModel& model, bool rootOnly) {
+    const int where = rootOnly ? kRootOnly : kWherePaying;
     CglProbing probing;
     probing.setUsingObjective(1);
     probing.setMaxPass(1);
@@ -143,24 +158,31 @@ void AddRootCuts(CbcModel& model) {
     probing.setMaxLook(10);
     probing.setMaxLookRoot(50);
     probing.setRowCuts(3);
-    model.addCutGenerator(&probing, kRootOnly, "Probing");
+    model.addCutGenerator(&probing, where, "Probing");
     CglGomory gomory;
     gomory.setLimit(50);
-    model.addCutGenerator(&gomory, kRootOnly, "Gomory");
+    model.addCutGenerator(&gomory, where, "Gomory");
     CglKnapsackCover knapsack;
-    model.addCutGenerator(&knapsack, kRootOnly, "Knapsack");
+    model.addCutGenerator(&knapsack, where, "Knapsack");
     CglClique clique;
     clique.setStarCliqueReport(false);
     clique.setRowCliqueReport(false);
-    model.addCutGenerator(&clique, kRootOnly, "Clique");
+    model.addCutGenerator(&clique, where, "Clique");
+    if (!rootOnly) {
+        CglOddHole oddHole;
+        oddHole.setMinimumViolation(0.005);
+        oddHole.setMinimumViolationPer(0.00002);
+        oddHole.setMaximumEntries(200);
+        model.addCutGenerator(&oddHole, where, "OddHole");
+    }
     CglMixedIntegerRounding2 rounding;
-    model.addCutGenerator(&rounding, kRootOnly, "MixedIntegerRounding2");
+    model.addCutGenerator(&rounding, where, "MixedIntegerRounding2");
     CglFlowCover flow;
-    model.addCutGenerator(&flow, kRootOnly, "FlowCover");
+    model.addCutGenerator(&flow, where, "FlowCover");
     CglTwomir twomir;
     model.addCutGenerator(&twomir, kRootOnly, "TwoMirCuts");
     CglZeroHalf zeroHalf;
-    model.addCutGenerator(&zeroHalf, kRootOnly, "ZeroHalf");
+    model.addCutGenerator(&zeroHalf, where, "ZeroHalf");
 }
 
 void WatchAndBranch(CbcModel& model, SolveWatch& watch, double rootBound, double best,

@@ -89,14 +89,20 @@ void AskAtLeast(CbcModel& model, double target);
 
 // CBC's heuristics in every tree search: rounding, the feasibility pump, the combination of
 // solutions and diving on the coefficients (the one that finds the sensor models' optima early);
-// with `tunedPump` the pump as the cbc program tunes it by default. RINS is left out: on right
-// parts near 2^31 it drives CLP into an assertion that aborts the process. The model copies them.
-void AddHeuristics(CbcModel& model, bool tunedPump);
+// with `tuned` the pump as the cbc program tunes it by default, and RINS where `rins` allows it:
+// on right parts near 2^31 RINS drives CLP into an assertion that aborts the process (RinsFits).
+// The model copies them.
+void AddHeuristics(CbcModel& model, bool tuned, bool rins = false);
 
-// The cut generators of CBC's default strategy, each at the root only (their rows are dense on
-// these matrices and would slow every node after it), in its order: probing, Gomory, knapsack
-// covers, cliques, MIR, flow covers, two-step MIR, zero-half.
-void AddRootCuts(CbcModel& model);
+// Whether RINS may run on the problem: its right parts are all small.
+bool RinsFits(const PackingProblem& problem);
+
+// The cut generators of CBC's default strategy, in its order: probing, Gomory, knapsack covers,
+// cliques, odd holes, MIR, flow covers, two-step MIR, zero-half; each at the root only
+// (rootOnly: their rows are dense on these matrices and would slow every node after it), or
+// where CBC finds they pay (at the root, then in the tree as often as their cuts helped; odd
+// holes only there, two-step MIR always at the root alone).
+void AddCuts(CbcModel& model, bool rootOnly);
 
 // The settings that every tree search shares: CBC's strong branching as the settings give it,
 // CLP's work regions, and with a watch its handler (told rootBound and the incumbent's objective

@@ -168,6 +168,7 @@ private:
         local_ = std::make_unique<LocalSearches>(*context_);
         around_ = std::make_unique<NeighbourhoodSearches>(*context_);
         atBound_ = std::make_unique<AtBoundSearch>(*context_);
+        branchAndCut_ = std::make_unique<BranchAndCutSearch>(*context_);
         aboveBest_ = std::make_unique<AboveBestSearch>(*context_);
     }
 
@@ -217,8 +218,8 @@ private:
     // the bound comes first: on one thread, a time limit cuts the others short.
     void Round() {
         const RoundStart start{incumbent_, best_, bound_, budget_, false};
-        const std::vector<Search*> list{atBound_.get(), around_.get(), local_.get(),
-                                        aboveBest_.get()};
+        const std::vector<Search*> list{atBound_.get(), branchAndCut_.get(), around_.get(),
+                                        local_.get(), aboveBest_.get()};
         const std::vector<Level> levels =
             scheduler_.Round(list, start, NodesLeft(), watch_.Threads());
         MergeRound(levels, start.bound);
@@ -316,6 +317,7 @@ private:
     std::unique_ptr<LocalSearches> local_;
     std::unique_ptr<NeighbourhoodSearches> around_;
     std::unique_ptr<AtBoundSearch> atBound_;
+    std::unique_ptr<BranchAndCutSearch> branchAndCut_;
     std::unique_ptr<AboveBestSearch> aboveBest_;
 };
 

@@ -61,7 +61,7 @@ Level RootPhaseAttempt::Run(const RunStart& start) {
     // the phase then works on the problem as it is.
     if (passes > 0) run.Preprocess(static_cast<int>(passes));
     const double* found = run.Search([&](CbcModel& model) {
-        if (cuts != 0) AddRootCuts(model);
+        if (cuts != 0) AddCuts(model, true);
         AddHeuristics(model, true);
         WatchAndBranch(model, context_.watch, bound, best, settings);
         model.setMaximumNodes(static_cast<int>(std::min<long long>(start.nodes, INT_MAX)));

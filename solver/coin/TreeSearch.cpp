@@ -80,16 +80,19 @@ Level SearchTarget(const SearchContext& context, const TreeGoal& goal,
     // CBC's preprocessing finds the cliques of rows of right part 1 and strengthens rows; on a
     // dense matrix it costs more than it saves. On a cut-down problem, "infeasible" is a proof.
     const bool dense = IsDense(search, settings);
-    if (!dense && !run.Preprocess(static_cast<int>(settings.preprocessPasses)) &&
-        goal.cut != nullptr) {
+    const int passes =
+        goal.branchAndCut ? goal.passes : static_cast<int>(settings.preprocessPasses);
+    if (!dense && passes > 0 && !run.Preprocess(passes) && goal.cut != nullptr) {
         Level level;
         level.complete = !context.watch.ShouldStop();
         level.bound = level.complete ? goal.target - 1 : goal.bound;
         return level;
     }
     const double* found = run.Search([&](CbcModel& model) {
+        if (goal.branchAndCut) AddCuts(model, false);
         // One short of the bound, only the proof is left: no heuristics.
-        if (best + 1 < goal.bound) AddHeuristics(model, false);
+        if (best + 1 < goal.bound)
+            AddHeuristics(model, goal.branchAndCut, goal.branchAndCut && RinsFits(search));
         PruneByWholeUnits(model);
         WatchAndBranch(model, context.watch, goal.bound, best, settings);
         model.setMaximumNodes(static_cast<int>(std::min<long long>(budget, INT_MAX)));
@@ -122,14 +125,16 @@ int BoundThreads(const SearchContext& context) {
 }
 
 RoundSearch::RoundSearch(const SearchContext& context, double target,
-                         std::unique_ptr<TargetBounds> cut, const RoundStart& start, int threads)
+                         std::unique_ptr<TargetBounds> cut, const RoundStart& start, int threads,
+                         bool branchAndCut)
     : context_(context),
       root_(CopyOf(context.root)),
       target_(target),
       cut_(std::move(cut)),
       start_(start.incumbent),
       bound_(start.bound),
-      threads_(threads) {
+      threads_(threads),
+      branchAndCut_(branchAndCut) {
     if (!Possible()) return;
     try {
         lasting_ = std::make_unique<LastingSearch<Level>>(
@@ -165,7 +170,8 @@ Level RoundSearch::Run(long long budget) {
 
 Level RoundSearch::Tree(std::unique_ptr<OsiClpSolverInterface> lp, long long budget,
                         NodeGate* gate) {
-    const TreeGoal goal{target_, cut_.get(), start_, bound_, threads_};
+    const int passes = static_cast<int>(context_.settings.branchAndCutPasses);
+    const TreeGoal goal{target_, cut_.get(), start_, bound_, threads_, branchAndCut_, passes};
     return SearchTarget(context_, goal, std::move(lp), budget, gate);
 }
 
@@ -186,8 +192,11 @@ Ask ShortSearch::Wants(const RoundStart& start, int /*index*/) const {
 
 Level ShortSearch::Run(const RunStart& start) {
     const int threads = context_.settings.shortOnThreads != 0 ? BoundThreads(context_) : 1;
-    const TreeGoal goal{start.round.best + 1, nullptr, start.round.incumbent, start.round.bound,
-                        threads};
+    const SearchSettings& settings = context_.settings;
+    const TreeGoal goal{start.round.best + 1, nullptr,
+                        start.round.incumbent, start.round.bound,
+                        threads, settings.shortBranchAndCut != 0,
+                        static_cast<int>(settings.branchAndCutPasses)};
     return SearchTarget(context_, goal, std::move(lp_), start.nodes);
 }
 
@@ -241,5 +250,22 @@ Ask AboveBestSearch::Wants(const RoundStart& start, int /*index*/) const {
 }
 
 Level AboveBestSearch::Run(const RunStart& start) { return search_->Run(start.nodes); }
+
+BranchAndCutSearch::~BranchAndCutSearch() = default;
+
+int BranchAndCutSearch::Runs(const RoundStart& start) {
+    if (context_.settings.branchAndCut == 0) return 0;
+    if (!search_ || !search_->GoesOn(start.best, start.bound)) {
+        search_.reset();
+        search_ = std::make_unique<RoundSearch>(context_, start.best + 1, nullptr, start, 1, true);
+    }
+    return 1;
+}
+
+Ask BranchAndCutSearch::Wants(const RoundStart& start, int /*index*/) const {
+    return Ask{context_.settings.branchAndCutBudgets * start.budget, true, false};
+}
+
+Level BranchAndCutSearch::Run(const RunStart& start) { return search_->Run(start.nodes); }
 
 }  // namespace orvanta_solver

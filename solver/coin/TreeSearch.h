@@ -20,13 +20,17 @@ namespace orvanta_solver {
 // What a tree search seeks: solutions of at least target, within the bounds `cut` if given
 // (which every such solution obeys), from the best solution so far (incumbent) and the bound
 // proven so far, its tree on `threads` of CBC's deterministic threads (whose nodes and results
-// do not depend on the clock).
+// do not depend on the clock); with branchAndCut as CBC's branch and cut (its cut generators
+// where they pay, its heuristics as the cbc program tunes them, RINS where it fits), after
+// CglPreProcess with `passes` passes (0: on the problem as it is).
 struct TreeGoal {
     double target;
     const TargetBounds* cut;
     const std::vector<double>& incumbent;
     double bound;
     int threads;
+    bool branchAndCut = false;
+    int passes = 0;
 };
 
 // A CbcModel search on `lp`, its own copy of the root LP, for at most `budget` nodes, or with a
@@ -50,7 +54,7 @@ int BoundThreads(const SearchContext& context);
 class RoundSearch {
 public:
     RoundSearch(const SearchContext& context, double target, std::unique_ptr<TargetBounds> cut,
-                const RoundStart& start, int threads);
+                const RoundStart& start, int threads, bool branchAndCut = false);
     RoundSearch(const RoundSearch&) = delete;
     RoundSearch& operator=(const RoundSearch&) = delete;
     ~RoundSearch();
@@ -82,6 +86,7 @@ private:
     std::vector<double> start_;
     double bound_;
     int threads_;
+    bool branchAndCut_;
     long long allowed_ = 0;
     long long counted_ = 0;
     bool ended_ = false;
@@ -134,6 +139,24 @@ public:
     explicit AboveBestSearch(const SearchContext& context) : context_(context) {}
     ~AboveBestSearch() override;
     const char* Name() const override { return "search above the incumbent"; }
+    int Runs(const RoundStart& start) override;
+    Ask Wants(const RoundStart& start, int index) const override;
+    Level Run(const RunStart& start) override;
+
+private:
+    const SearchContext& context_;
+    std::unique_ptr<RoundSearch> search_;
+};
+
+// CBC's branch and cut as a search of the rounds (branchAndCut): on the whole problem for anything
+// better than the round's incumbent, which is its cutoff, with its own share of the node budget
+// (branchAndCutBudgets); it goes on while the incumbent and the bound stay, and its bound joins
+// the round's.
+class BranchAndCutSearch : public Search {
+public:
+    explicit BranchAndCutSearch(const SearchContext& context) : context_(context) {}
+    ~BranchAndCutSearch() override;
+    const char* Name() const override { return "branch and cut"; }
     int Runs(const RoundStart& start) override;
     Ask Wants(const RoundStart& start, int index) const override;
     Level Run(const RunStart& start) override;

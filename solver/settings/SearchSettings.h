@@ -94,6 +94,16 @@ struct SearchSettings {
     // 1: CLP keeps its work regions between the nodes of every tree search
     // (bench/DECISIONS.md#work-regions).
     long long keepWorkRegions = 1;
+
+    // 1: CBC's branch and cut (its cut generators where they pay, the pump as the cbc program
+    // tunes it, RINS) as one more search of the rounds, for anything better than the incumbent,
+    // with branchAndCutBudgets times the round's budget, after CglPreProcess with
+    // branchAndCutPasses passes (0: on the problem as it is) (bench/DECISIONS.md#branch-and-cut).
+    long long branchAndCut = 0;
+    long long branchAndCutBudgets = 1;
+    long long branchAndCutPasses = 5;
+    // 1: the short search runs as that branch and cut.
+    long long shortBranchAndCut = 0;
 };
 
 // One setting: its name, what it does, its range, and where it lives in SearchSettings.
