@@ -182,6 +182,7 @@ ShortSearch::~ShortSearch() = default;
 int ShortSearch::Runs(const RoundStart& /*start*/) {
     const SearchSettings& settings = context_.settings;
     if (RootPhaseRuns(context_.problem, settings) && settings.rootPhaseInstead != 0) return 0;
+    if (settings.shortInRounds != 0 && context_.watch.Threads() > 1) return 0;
     lp_ = CopyOf(context_.root);
     return 1;
 }

@@ -52,6 +52,8 @@ std::vector<SettingRecord> TheRecords() {
          &S::proofAlone},
         {"shortOnThreads", "1: the short search runs on CBC's threads too", 0, 1,
          &S::shortOnThreads},
+        {"shortInRounds", "1: with several threads the rounds take the short search's place",
+         0, 1, &S::shortInRounds},
         {"strongCandidates", "CBC's strong branching candidates", 0, 1000, &S::strongCandidates},
         {"trustAfter", "CBC's branchings before the pseudo costs are trusted", 0, 1000,
          &S::trustAfter},

@@ -63,6 +63,9 @@ struct SearchSettings {
     // 1: with several threads the short search, too, runs its tree on CBC's deterministic
     // threads; more cores busy, no better results (bench/DECISIONS.md#short-threads).
     long long shortOnThreads = 0;
+    // 1: with several threads the short search is left out and the rounds start at once, their
+    // search above the incumbent taking its place beside the others (bench/DECISIONS.md#busy).
+    long long shortInRounds = 0;
 
     // CBC's strong branching: candidates, and the branchings before the pseudo costs are trusted.
     long long strongCandidates = 5;
