@@ -96,7 +96,7 @@ private:
 };
 
 const std::vector<double> kIncumbent{1, 0};
-const RoundStart kStart{kIncumbent, 1, 3, 10, false};
+const RoundStart kStart{kIncumbent, 1, 3, 10};
 
 // Seeds are handed out in list order and go on from round to round; results come in list order
 // whatever the thread count, and the counted nodes are split.

@@ -79,12 +79,14 @@ public:
         }
         watch_.SetOffset(fixed_);
     }
-    void BeforeEachRun(const std::function<void(const char*)>& hook) {
-        scheduler_.BeforeEachRun(hook);
-    }
     IntegerSearch(const IntegerSearch&) = delete;
     IntegerSearch& operator=(const IntegerSearch&) = delete;
     ~IntegerSearch() = default;
+
+    // For tests: see SolveInteger in Engines.h.
+    void BeforeEachRun(const std::function<void(const char*)>& hook) {
+        scheduler_.BeforeEachRun(hook);
+    }
 
     EngineResult Run() {
         if (search_.columns == 0) {
@@ -193,7 +195,7 @@ private:
     // One search as a round of its own; false when it did not run. The incumbent and bound take
     // what it found and proved.
     bool RunAlone(Search& search, Tell tell) {
-        const RoundStart start{incumbent_, best_, bound_, budget_, false};
+        const RoundStart start{incumbent_, best_, bound_, budget_};
         const std::vector<Level> levels = scheduler_.Round({&search}, start, NodesLeft(), 1);
         if (levels.empty()) return false;
         const Level& level = levels.front();
@@ -217,7 +219,7 @@ private:
     // on from where the last round left them while what they search for stays; the search at
     // the bound comes first: on one thread, a time limit cuts the others short.
     void Round() {
-        const RoundStart start{incumbent_, best_, bound_, budget_, false};
+        const RoundStart start{incumbent_, best_, bound_, budget_};
         const std::vector<Search*> list{atBound_.get(), branchAndCut_.get(), around_.get(),
                                         local_.get(), aboveBest_.get()};
         const std::vector<Level> levels =

@@ -30,15 +30,13 @@ struct Level {
     bool failed = false;  // the run raised; the scheduler has ended its search
 };
 
-// Where a round starts: the incumbent and its objective, the bound proven so far, the round's
-// node budget (the unit of every tree search's nodes), and whether only the proof is left, for
-// the search at the bound alone.
+// Where a round starts: the incumbent and its objective, the bound proven so far, and the
+// round's node budget (the unit of every tree search's nodes).
 struct RoundStart {
     const std::vector<double>& incumbent;
     double best;
     double bound;
     long long budget;
-    bool proofOnly;
 };
 
 // What one run asks for: its nodes, counted against the node limit when `counted` (and then split
