@@ -170,8 +170,8 @@ private:
         local_ = std::make_unique<LocalSearches>(*context_);
         around_ = std::make_unique<NeighbourhoodSearches>(*context_);
         atBound_ = std::make_unique<AtBoundSearch>(*context_);
-        branchAndCut_ = std::make_unique<BranchAndCutSearch>(*context_);
-        aboveBest_ = std::make_unique<AboveBestSearch>(*context_);
+        branchAndCut_ = std::make_unique<AboveBestSearch>(*context_, true);
+        aboveBest_ = std::make_unique<AboveBestSearch>(*context_, false);
     }
 
     // Before the rounds, one search at a time: the root phase's attempts (which settle many
@@ -319,7 +319,7 @@ private:
     std::unique_ptr<LocalSearches> local_;
     std::unique_ptr<NeighbourhoodSearches> around_;
     std::unique_ptr<AtBoundSearch> atBound_;
-    std::unique_ptr<BranchAndCutSearch> branchAndCut_;
+    std::unique_ptr<AboveBestSearch> branchAndCut_;
     std::unique_ptr<AboveBestSearch> aboveBest_;
 };
 

@@ -238,35 +238,25 @@ bool AtBoundSearch::ProvesNone(double target) const {
 
 AboveBestSearch::~AboveBestSearch() = default;
 
+const char* AboveBestSearch::Name() const {
+    return branchAndCut_ ? "branch and cut" : "search above the incumbent";
+}
+
 int AboveBestSearch::Runs(const RoundStart& start) {
+    if (branchAndCut_ && context_.settings.branchAndCut == 0) return 0;
     if (!search_ || !search_->GoesOn(start.best, start.bound)) {
         search_.reset();
-        search_ = std::make_unique<RoundSearch>(context_, start.best + 1, nullptr, start, 1);
+        search_ = std::make_unique<RoundSearch>(context_, start.best + 1, nullptr, start, 1,
+                                                branchAndCut_);
     }
     return 1;
 }
 
 Ask AboveBestSearch::Wants(const RoundStart& start, int /*index*/) const {
-    return Ask{start.budget, true, false};
+    const long long budgets = branchAndCut_ ? context_.settings.branchAndCutBudgets : 1;
+    return Ask{budgets * start.budget, true, false};
 }
 
 Level AboveBestSearch::Run(const RunStart& start) { return search_->Run(start.nodes); }
-
-BranchAndCutSearch::~BranchAndCutSearch() = default;
-
-int BranchAndCutSearch::Runs(const RoundStart& start) {
-    if (context_.settings.branchAndCut == 0) return 0;
-    if (!search_ || !search_->GoesOn(start.best, start.bound)) {
-        search_.reset();
-        search_ = std::make_unique<RoundSearch>(context_, start.best + 1, nullptr, start, 1, true);
-    }
-    return 1;
-}
-
-Ask BranchAndCutSearch::Wants(const RoundStart& start, int /*index*/) const {
-    return Ask{context_.settings.branchAndCutBudgets * start.budget, true, false};
-}
-
-Level BranchAndCutSearch::Run(const RunStart& start) { return search_->Run(start.nodes); }
 
 }  // namespace orvanta_solver

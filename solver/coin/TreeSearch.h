@@ -1,8 +1,8 @@
 // The CBC tree searches of the integer search: the search for solutions of at least a target
 // (SearchTarget), the search of the rounds that goes on from round to round (RoundSearch), and
-// the three of them as searches of the scheduler: the short search before the rounds, and in
-// every round the search at the bound on the problem cut down by BoundsForTarget and the search
-// for anything better than the incumbent.
+// these as searches of the scheduler: the short search before the rounds, and in every round the
+// search at the bound on the problem cut down by BoundsForTarget and the search for anything
+// better than the incumbent (plain, and as CBC's branch and cut where the settings ask for it).
 #ifndef ORVANTA_SOLVER_TREESEARCH_H
 #define ORVANTA_SOLVER_TREESEARCH_H
 
@@ -133,36 +133,23 @@ private:
 };
 
 // The search for anything better than the round's incumbent, which decides the models that the
-// cut-down problem does not; it goes on while the incumbent and the bound stay.
+// cut-down problem does not; it goes on while the incumbent and the bound stay. With
+// branchAndCut it is CBC's branch and cut (setting branchAndCut, off by default: TreeGoal) with
+// its own share of the node budget (branchAndCutBudgets), a search of the rounds beside the
+// plain one; its bound joins the round's like every search's.
 class AboveBestSearch : public Search {
 public:
-    explicit AboveBestSearch(const SearchContext& context) : context_(context) {}
+    AboveBestSearch(const SearchContext& context, bool branchAndCut)
+        : context_(context), branchAndCut_(branchAndCut) {}
     ~AboveBestSearch() override;
-    const char* Name() const override { return "search above the incumbent"; }
+    const char* Name() const override;
     int Runs(const RoundStart& start) override;
     Ask Wants(const RoundStart& start, int index) const override;
     Level Run(const RunStart& start) override;
 
 private:
     const SearchContext& context_;
-    std::unique_ptr<RoundSearch> search_;
-};
-
-// CBC's branch and cut as a search of the rounds (branchAndCut): on the whole problem for anything
-// better than the round's incumbent, which is its cutoff, with its own share of the node budget
-// (branchAndCutBudgets); it goes on while the incumbent and the bound stay, and its bound joins
-// the round's.
-class BranchAndCutSearch : public Search {
-public:
-    explicit BranchAndCutSearch(const SearchContext& context) : context_(context) {}
-    ~BranchAndCutSearch() override;
-    const char* Name() const override { return "branch and cut"; }
-    int Runs(const RoundStart& start) override;
-    Ask Wants(const RoundStart& start, int index) const override;
-    Level Run(const RunStart& start) override;
-
-private:
-    const SearchContext& context_;
+    bool branchAndCut_;
     std::unique_ptr<RoundSearch> search_;
 };
 
