@@ -184,7 +184,15 @@ private:
             if (!RunAlone(*attempt, Tell::kAlways)) continue;
             if (best_ >= bound_ || watch_.ShouldStop()) return;
         }
-        RunAlone(*short_, Tell::kNever);
+        if (settings_.shortBesideBound != 0 && watch_.Threads() > 1) {
+            // The search at the bound keeps the other threads busy meanwhile.
+            const RoundStart start{incumbent_, best_, bound_, budget_};
+            MergeRound(scheduler_.Round({atBound_.get(), short_.get()}, start, NodesLeft(),
+                                        watch_.Threads()),
+                       start.bound);
+        } else {
+            RunAlone(*short_, Tell::kNever);
+        }
         if (best_ >= bound_ || failed_ || watch_.ShouldStop()) return;
         RunAlone(*local_, Tell::kOnBetter);
     }

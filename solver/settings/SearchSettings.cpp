@@ -54,6 +54,8 @@ std::vector<SettingRecord> TheRecords() {
          &S::shortOnThreads},
         {"shortInRounds", "1: with several threads the rounds take the short search's place",
          0, 1, &S::shortInRounds},
+        {"shortBesideBound", "1: with several threads the short search beside the bound's", 0,
+         1, &S::shortBesideBound},
         {"strongCandidates", "CBC's strong branching candidates", 0, 1000, &S::strongCandidates},
         {"trustAfter", "CBC's branchings before the pseudo costs are trusted", 0, 1000,
          &S::trustAfter},

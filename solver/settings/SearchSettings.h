@@ -66,6 +66,9 @@ struct SearchSettings {
     // 1: with several threads the short search is left out and the rounds start at once, their
     // search above the incumbent taking its place beside the others (bench/DECISIONS.md#busy).
     long long shortInRounds = 0;
+    // 1: with several threads the short search runs beside the rounds' search at the bound,
+    // which goes on from there into the rounds (bench/DECISIONS.md#busy).
+    long long shortBesideBound = 0;
 
     // CBC's strong branching: candidates, and the branchings before the pseudo costs are trusted.
     long long strongCandidates = 5;
