@@ -1,12 +1,16 @@
 // The integer search behind CalcIntSolution: its shortcut from the LP relaxation (an incumbent
 // that reaches the floor of the LP optimum is returned as proven optimal without a search), the
-// search that runs when the incumbent falls short, and the same values on every run, on one
-// thread and on several.
+// search that runs when the incumbent falls short, the same values on every run, on one thread
+// and on several, and a failing search that ends alone.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CaptureOutput.h"
@@ -164,12 +168,13 @@ TEST(IntegerSearchDeterminism, TheSameModelGivesTheSameValues) {
 }
 
 // Small node budgets take the sensor model of the four-thread tests through several rounds within
-// a few seconds: the short search and a first round count at most 6 budgets of nodes.
+// a few seconds: the short search and a first round count at most 6 budgets of nodes (7 with the
+// branch and cut).
 constexpr long long kRoundBudget = 10;
 
-// One solve of that model on four threads, with the search at the bound on boundThreadShare CBC
-// threads per thread of the solve (at least one).
-orvanta_solver::EngineResult SolveOnFourThreads(double boundThreadShare) {
+// One solve of that model on four threads, with the settings that adjust sets.
+template <typename Adjust>
+orvanta_solver::EngineResult SolveOnFourThreads(Adjust adjust) {
     constexpr int kSensors = 300;
     constexpr int kSeed = 2;
     OVMathModel model;
@@ -180,7 +185,7 @@ orvanta_solver::EngineResult SolveOnFourThreads(double boundThreadShare) {
     settings.mostBudget = kRoundBudget;
     settings.neighbourhoodNodes = kRoundBudget;
     settings.rootPhaseCells = 0;  // the root phase would settle it before the rounds
-    settings.boundThreadShare = boundThreadShare;
+    adjust(settings);
     OVSolveOptions options;
     options.m_nThreads = 4;
     orvanta_solver::SolveWatch watch(options);
@@ -191,21 +196,111 @@ orvanta_solver::EngineResult SolveOnFourThreads(double boundThreadShare) {
     return result;
 }
 
-// The search at the bound runs on CBC's threads and the round's other searches beside it: a node
-// budget that the clock cut short, a batch of CBC's threads taken in the order they ended or a
-// result merged in the order the searches ended would change the values, bound, status or nodes
-// from one solve to the next.
+// The search at the bound runs on CBC's threads and the round's other searches beside it, with
+// CBC's branch and cut among them or not: a node budget that the clock cut short, a batch of
+// CBC's threads taken in the order they ended, a cut generator or heuristic that looks at the
+// clock, or a result merged in the order the searches ended would change the values, bound,
+// status or nodes from one solve to the next.
 TEST(IntegerSearchDeterminism, FourThreadsGiveTheSameSolveTwice) {
-    const orvanta_solver::SearchSettings shipped;
-    std::vector<orvanta_solver::EngineResult> results;
-    for (int run = 0; run < 2; ++run)
-        results.push_back(SolveOnFourThreads(shipped.boundThreadShare));
-    EXPECT_EQ(results[0].status, orvanta_solver::SolveStatus::kOptimal);
-    EXPECT_GT(results[0].nodes, 6 * kRoundBudget);
-    EXPECT_EQ(results[1].status, results[0].status);
-    EXPECT_EQ(results[1].bound, results[0].bound);
-    EXPECT_EQ(results[1].nodes, results[0].nodes);
-    EXPECT_EQ(results[1].values, results[0].values);
+    // As shipped; every search in every round; and with the branch and cut among them.
+    const std::pair<long long, long long> cases[] = {{0, 1}, {0, 0}, {1, 0}};
+    std::vector<long long> nodes;
+    for (const auto& [branchAndCut, proofAlone] : cases) {
+        SCOPED_TRACE(branchAndCut);
+        SCOPED_TRACE(proofAlone);
+        const auto adjust = [&](orvanta_solver::SearchSettings& settings) {
+            settings.branchAndCut = branchAndCut;
+            settings.proofAlone = proofAlone;
+        };
+        std::vector<orvanta_solver::EngineResult> results;
+        for (int run = 0; run < 2; ++run) results.push_back(SolveOnFourThreads(adjust));
+        EXPECT_EQ(results[0].status, orvanta_solver::SolveStatus::kOptimal);
+        EXPECT_GT(results[0].nodes, 7 * kRoundBudget);
+        EXPECT_EQ(results[1].status, results[0].status);
+        EXPECT_EQ(results[1].bound, results[0].bound);
+        EXPECT_EQ(results[1].nodes, results[0].nodes);
+        EXPECT_EQ(results[1].values, results[0].values);
+        nodes.push_back(results[0].nodes);
+    }
+    // The branch and cut ran: its nodes count.
+    EXPECT_NE(nodes[2], nodes[1]);
+}
+
+// A search that fails (an allocation failure or any other exception inside it) ends that search
+// and never the solve: the others go on from the incumbent already held. Guards against a failure
+// that loses the incumbent, escapes the solve, or leaves a failed search running in later rounds:
+// where another search can still prove the optimum, the solve ends optimal at the objective of a
+// solve without the failure; where every tree search of the rounds fails, it ends as failed with
+// the incumbent it held, whole and keeping every row, and a bound above it.
+TEST(IntegerSearchFailure, AFailingSearchEndsAloneAndTheIncumbentIsKept) {
+    struct FailureCase {
+        const char* name;
+        std::vector<std::string> failing;
+        bool rootPhase;
+        bool provable;
+    };
+    const FailureCase cases[] = {
+        {"root_phase", {"root phase"}, true, true},
+        {"short_search", {"short search"}, false, true},
+        {"neighbourhoods", {"neighbourhood search"}, false, true},
+        {"every_tree_search",
+         {"short search", "search at the bound", "search above the incumbent"},
+         false,
+         false},
+    };
+    OVMathModel model;
+    bench::MakeSensorNetwork(model, 300, 300, 2);
+    const orvanta_solver::PackingProblem problem = orvanta_solver::BuildPackingProblem(model);
+    const auto settingsOf = [](bool rootPhase) {
+        orvanta_solver::SearchSettings settings;
+        settings.leastBudget = 10;
+        settings.mostBudget = 10;
+        settings.neighbourhoodNodes = 10;
+        settings.proofAlone = 0;  // every search runs in every round, on four threads too
+        if (!rootPhase) settings.rootPhaseCells = 0;
+        return settings;
+    };
+    OVSolveOptions options;
+    orvanta_solver::SolveWatch plainWatch(options);
+    const orvanta_solver::EngineResult plain =
+        orvanta_solver::SolveInteger(problem, plainWatch, settingsOf(false));
+    ASSERT_EQ(plain.status, orvanta_solver::SolveStatus::kOptimal);
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const orvanta_solver::SearchSettings settings = settingsOf(c.rootPhase);
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            options.m_nThreads = threads;
+            std::atomic<int> failures{0};
+            const auto hook = [&](const char* search) {
+                for (const std::string& name : c.failing)
+                    if (name == search) {
+                        ++failures;
+                        if (failures % 2 == 0) throw std::runtime_error("failed");
+                        throw std::bad_alloc();
+                    }
+            };
+            orvanta_solver::SolveWatch watch(options);
+            CaptureOutput capture;
+            const orvanta_solver::EngineResult failed =
+                orvanta_solver::SolveInteger(problem, watch, settings, hook);
+            capture.Finish();
+            EXPECT_EQ(capture.Stdout() + capture.Stderr(), "");
+            EXPECT_GT(failures, 0);
+            ASSERT_FALSE(failed.values.empty());
+            EXPECT_TRUE(orvanta_solver::KeepsEveryRow(problem, failed.values));
+            const double objective = orvanta_solver::Objective(failed.values);
+            if (c.provable) {
+                EXPECT_EQ(failed.status, orvanta_solver::SolveStatus::kOptimal);
+                EXPECT_EQ(objective, orvanta_solver::Objective(plain.values));
+            } else {
+                EXPECT_EQ(failed.status, orvanta_solver::SolveStatus::kFailed);
+                EXPECT_LE(objective, orvanta_solver::Objective(plain.values));
+                EXPECT_GT(objective, 0);
+                EXPECT_GE(failed.bound, orvanta_solver::Objective(plain.values));
+            }
+        }
+    }
 }
 
 // An engine built without CBC's threads (as the Windows build's once was) runs the tree of the
@@ -215,8 +310,12 @@ TEST(IntegerSearchDeterminism, FourThreadsGiveTheSameSolveTwice) {
 TEST(IntegerSearchThreads, TheSearchAtTheBoundRunsOnCbcsThreads) {
     const orvanta_solver::SearchSettings shipped;
     ASSERT_GT(std::lround(shipped.boundThreadShare * 4), 1);
-    const orvanta_solver::EngineResult threaded = SolveOnFourThreads(shipped.boundThreadShare);
-    const orvanta_solver::EngineResult single = SolveOnFourThreads(0);
+    const orvanta_solver::EngineResult threaded =
+        SolveOnFourThreads([&](orvanta_solver::SearchSettings& settings) {
+            settings.boundThreadShare = shipped.boundThreadShare;
+        });
+    const orvanta_solver::EngineResult single = SolveOnFourThreads(
+        [](orvanta_solver::SearchSettings& settings) { settings.boundThreadShare = 0; });
     EXPECT_EQ(threaded.status, orvanta_solver::SolveStatus::kOptimal);
     EXPECT_EQ(single.status, orvanta_solver::SolveStatus::kOptimal);
     EXPECT_EQ(threaded.bound, single.bound);

@@ -5,6 +5,7 @@
 #ifndef ORVANTA_SOLVER_ENGINES_H
 #define ORVANTA_SOLVER_ENGINES_H
 
+#include <functional>
 #include <vector>
 
 #include "EngineStatus.h"
@@ -40,6 +41,12 @@ EngineResult SolveContinuous(const PackingProblem& problem, SolveWatch& watch);
 // not). Every other failure destroys it.
 EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch,
                           const SearchSettings& settings);
+
+// The same with a hook for tests, called with a search's name before each of its runs; what it
+// raises is that search's failure, which ends that search and never the solve.
+EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch,
+                          const SearchSettings& settings,
+                          const std::function<void(const char*)>& beforeEachRun);
 
 }  // namespace orvanta_solver
 

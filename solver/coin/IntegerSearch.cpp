@@ -1,5 +1,8 @@
 // The integer variant on CBC, with CLP solving the linear relaxations through OsiClp: the
-// integer search as one object, a method per phase.
+// integer search as one object, a method per phase, and its searches as plug-ins that one
+// scheduler runs (Scheduler.h), one at a time before the rounds and side by side in them. The
+// incumbent and the bound have one owner, this object, which takes each search's result in the
+// scheduler's order.
 //
 // First the root: the LP relaxation, a diving incumbent from it (Rounding.h) and a whole bound
 // from its row prices; an incumbent at that bound is optimal and no search runs. On mid-size
@@ -15,9 +18,7 @@
 #include <OsiClpSolverInterface.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -25,14 +26,15 @@
 #include <utility>
 #include <vector>
 
+#include "CbcRun.h"
 #include "Engines.h"
-#include "LocalSearch.h"
+#include "LocalSearches.h"
 #include "Neighbourhoods.h"
 #include "OsiDiveLp.h"
 #include "PriceBounds.h"
 #include "RootPhase.h"
 #include "Rounding.h"
-#include "SideBySide.h"
+#include "Scheduler.h"
 #include "Silence.h"
 #include "TreeSearch.h"
 #include "WatchHandlers.h"
@@ -43,8 +45,6 @@ namespace {
 
 constexpr double kIntegerBound = std::numeric_limits<int>::max();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// CBC takes 2 to 99 threads; larger numbers are modes of its own.
-constexpr long kMostBoundThreads = 64;
 
 // What ended a search that stopped before its proof: the watch's reason if it has one, otherwise
 // the engine's own limits.
@@ -75,6 +75,11 @@ public:
     IntegerSearch& operator=(const IntegerSearch&) = delete;
     ~IntegerSearch() = default;
 
+    // For tests: see SolveInteger in Engines.h.
+    void BeforeEachRun(const std::function<void(const char*)>& hook) {
+        scheduler_.BeforeEachRun(hook);
+    }
+
     EngineResult Run() {
         if (search_.columns == 0) {
             status_ = SolveStatus::kOptimal;
@@ -82,8 +87,8 @@ public:
             return Finish();
         }
         if (Root()) {
-            ShortSearch();
-            FirstLocalSearch();
+            MakeSearches();
+            Opening();
             while (best_ < bound_ && !failed_ && NodesLeft() > 0 && !watch_.ShouldStop())
                 Round();
             if (best_ >= bound_)
@@ -147,159 +152,89 @@ private:
         return true;
     }
 
-    // Most models that the LP leaves open are decided by a short search for anything better
-    // than the diving incumbent, the more nodes the smaller the problem.
-    void ShortSearch() {
-        budget_ = NodeBudget();
-        if (watch_.ShouldStop()) return;
-        if (RootPhaseRuns(search_, settings_)) {
-            // A root phase that ends without its proof still leaves its solution and bound.
-            for (const int attempt : {0, 1, 2}) {
-                if (attempt > 0 && settings_.rootPhase2 == 0) break;
-                // Without the cutoff the pump climbs from below, which pays only with room
-                // under the bound (rootPhase3Gap); with less, the attempts before sought it.
-                if (attempt == 2 && (settings_.rootPhase3 == 0 ||
-                                     bound_ - best_ < static_cast<double>(settings_.rootPhase3Gap)))
-                    break;
-                if (NodesLeft() == 0) break;
-                const Level level = RunRootPhase(search_, *solver_, incumbent_, bound_, watch_,
-                                                 settings_, attempt, NodesLeft());
-                nodes_ += level.nodes;
-                if (!level.solution.empty()) Adopt(level.solution);
-                bound_ = std::max(best_, std::min(bound_, level.bound));
-                watch_.Tell(Standing{true, best_, bound_, nodes_}, true);
-                if (best_ >= bound_ || watch_.ShouldStop()) return;
-            }
-            if (settings_.rootPhaseInstead != 0) return;
-        }
-        if (NodesLeft() == 0) return;  // the root phase took what the node limit allows
-        const std::unique_ptr<OsiClpSolverInterface> lp = CopyOf(*solver_);
-        const Level level =
-            SearchTarget(search_, *lp, best_ + 1, nullptr, incumbent_, bound_,
-                         std::min(budget_, NodesLeft()), watch_, settings_, nullptr,
-                         settings_.shortOnThreads != 0 ? BoundThreads() : 1);
-        nodes_ += level.nodes;
-        failed_ = level.abandoned;
-        if (!level.solution.empty()) Adopt(level.solution);
-        bound_ = std::max(best_, std::min(bound_, level.bound));
+    // The searches of the solve, in the order of their lists; made once the root LP is solved.
+    void MakeSearches() {
+        context_ = std::make_unique<SearchContext>(
+            SearchContext{search_, *solver_, prices_, lpValues_, watch_, settings_});
+        for (int attempt = 0; attempt < 3; ++attempt)
+            rootPhase_.push_back(std::make_unique<RootPhaseAttempt>(*context_, attempt));
+        short_ = std::make_unique<ShortSearch>(*context_);
+        local_ = std::make_unique<LocalSearches>(*context_);
+        around_ = std::make_unique<NeighbourhoodSearches>(*context_);
+        atBound_ = std::make_unique<AtBoundSearch>(*context_);
+        branchAndCut_ = std::make_unique<AboveBestSearch>(*context_, true);
+        aboveBest_ = std::make_unique<AboveBestSearch>(*context_, false);
     }
 
-    // The local search climbs from the incumbent in steps that cost far less than a node. On a
-    // dense matrix a step looks at most of it, and it is left out.
-    void FirstLocalSearch() {
-        local_ = !IsDense(search_, settings_);
-        localFrom_ = best_;
-        if (!local_ || best_ >= bound_ || failed_ || watch_.ShouldStop()) return;
-        const std::vector<double> better = ImproveLocally(
-            search_, incumbent_, 0, LocalEffort(settings_.localNodesFirst), watch_, settings_);
-        if (Objective(better) <= best_) return;
-        Adopt(better);
-        watch_.Tell(Standing{true, best_, bound_, nodes_}, true);
+    // Before the rounds, one search at a time: the root phase's attempts (which settle many
+    // mid-size models; one that ends without its proof still leaves its solution and bound),
+    // the short search for anything better than the diving incumbent, and a first local search.
+    void Opening() {
+        budget_ = NodeBudget();
+        if (watch_.ShouldStop()) return;
+        for (const std::unique_ptr<RootPhaseAttempt>& attempt : rootPhase_) {
+            if (!RunAlone(*attempt, Tell::kAlways)) continue;
+            if (best_ >= bound_ || watch_.ShouldStop()) return;
+        }
+        if (settings_.shortBesideBound != 0 && watch_.Threads() > 1) {
+            // The search at the bound keeps the other threads busy meanwhile.
+            const RoundStart start{incumbent_, best_, bound_, budget_};
+            MergeRound(scheduler_.Round({atBound_.get(), short_.get()}, start, NodesLeft(),
+                                        watch_.Threads()),
+                       start.bound);
+        } else {
+            RunAlone(*short_, Tell::kNever);
+        }
+        if (best_ >= bound_ || failed_ || watch_.ShouldStop()) return;
+        RunAlone(*local_, Tell::kOnBetter);
+    }
+
+    // Whether the progress hears the standing after a search of the opening.
+    enum class Tell { kAlways, kOnBetter, kNever };
+
+    // One search as a round of its own; false when it did not run. The incumbent and bound take
+    // what it found and proved.
+    bool RunAlone(Search& search, Tell tell) {
+        const RoundStart start{incumbent_, best_, bound_, budget_};
+        const std::vector<Level> levels = scheduler_.Round({&search}, start, NodesLeft(), 1);
+        if (levels.empty()) return false;
+        const Level& level = levels.front();
+        nodes_ += level.nodes;
+        failed_ = failed_ || level.abandoned;
+        const bool better = !level.solution.empty();
+        if (better) Adopt(level.solution);
+        bound_ = std::max(best_, std::min(bound_, level.bound));
+        if (tell == Tell::kAlways || (tell == Tell::kOnBetter && better))
+            watch_.Tell(Standing{true, best_, bound_, nodes_}, true);
+        return true;
     }
 
     // One round: the search for a solution at the bound on the problem cut down by
-    // BoundsForTarget (complete without a solution, it lowers the bound by one), local and
-    // neighbourhood searches around the incumbent, and the search for anything better than the
+    // BoundsForTarget (complete without a solution, it lowers the bound by one), neighbourhood
+    // and local searches around the incumbent, and the search for anything better than the
     // incumbent, which decides the models that the cut-down problem does not. Every search of a
     // round starts from what the round started with and has a node budget (the local search an
-    // effort), and their results are taken in a fixed order: so the rounds depend neither on the
-    // clock nor on the number of threads that run them side by side.
+    // effort), and their results are taken in the list's order: so the rounds depend neither on
+    // the clock nor on the number of threads that run them side by side. The two CBC searches go
+    // on from where the last round left them while what they search for stays; the search at
+    // the bound comes first: on one thread, a time limit cuts the others short.
     void Round() {
-        const std::vector<double> start = incumbent_;
-        const double target = bound_;
-        // Whether the search at the bound has found a solution there or proven the round's
-        // incumbent optimal: nothing that the others find can then be better.
-        std::atomic<bool> settled{false};
-        const std::vector<std::function<Level()>> tasks = RoundTasks(start, target, settled);
-        MergeRound(RunSideBySide(tasks, watch_.Threads()), target);
-    }
-
-    std::vector<std::function<Level()>> RoundTasks(const std::vector<double>& start,
-                                                   double target, std::atomic<bool>& settled) {
-        std::vector<Neighbourhood> around;
-        if (best_ != aroundLp_) around.push_back({0, 0, settings_.neighbourhoodNodes});
-        aroundLp_ = best_;
-        for (int set = 0; set < NeighbourhoodSets(); ++set)
-            for (long long k = 0; k < settings_.shareCount; ++k)
-                around.push_back({settings_.shares[static_cast<size_t>(k)], ++seeds_,
-                                  settings_.neighbourhoodNodes});
-        std::vector<std::function<Level()>> tasks;
-        tasks.reserve(around.size() + static_cast<size_t>(settings_.localSearches) + 2);
-        // A better solution of the local search or a neighbourhood is told to the progress at
-        // once; the round takes it at its end, and the gap is applied there too, so the rounds
-        // stay the same.
-        const auto found = [&watch = watch_, bound = bound_](std::vector<double> solution) {
-            Level level;
-            if (solution.empty()) return level;
-            watch.Tell(Standing{true, Objective(solution), bound, 0}, false);
-            level.solution = std::move(solution);
-            return level;
-        };
-        // The two CBC searches go on from where the last round left them while what they search
-        // for stays. They copy the engine objects here, on one thread, before any task runs. The
-        // search at the bound comes first: on one thread, a time limit cuts the others short.
-        if (!atBound_ || !atBound_->GoesOn(target)) {
-            atBound_.reset();
-            atBound_ = std::make_unique<RoundSearch>(
-                search_, *solver_, target,
-                std::make_unique<TargetBounds>(BoundsForTarget(search_, prices_.data(), target)),
-                start, bound_, watch_, settings_, BoundThreads());
-        }
-        const std::pair<long long, long long> budgets = RoundBudgets(atBound_->Possible());
-        if (atBound_->Possible())
-            tasks.emplace_back([search = atBound_.get(), &settled, budget = budgets.first,
-                                best = best_, target]() {
-                Level level = budget > 0 ? search->Run(budget) : Level{};
-                const double reached = std::max(best, Objective(level.solution));
-                if (reached >= target || (level.complete && reached >= level.bound))
-                    settled = true;
-                return level;
-            });
-        // One short of the bound, only a solution at the bound is better: the search at the bound
-        // finds it or proves there is none, on the problem most cut down, so with several threads
-        // the round leaves the other searches out and its threads to that one.
-        if (settings_.proofAlone != 0 && watch_.Threads() > 1 && atBound_->Possible() &&
-            best_ + 1 >= target)
-            return tasks;
-        // Once the local search finds nothing from an incumbent, the rounds leave it out until a
-        // search finds a better one (a model whose optimum is found has only its proof left).
-        const long long effort = LocalEffort(settings_.localNodes);
-        const bool runLocal = local_ && best_ != localFrom_;
-        localFrom_ = best_;
-        for (long long k = 0; runLocal && k < settings_.localSearches; ++k)
-            tasks.emplace_back([this, &start, found, effort, seed = ++seeds_]() {
-                std::vector<double> better =
-                    ImproveLocally(search_, start, seed, effort, watch_, settings_);
-                if (Objective(better) <= Objective(start)) better.clear();
-                return found(std::move(better));
-            });
-        for (const Neighbourhood& where : around)
-            tasks.emplace_back([this, &start, where, found]() {
-                return found(SearchNeighbourhood(search_, start, lpValues_.data(), where, watch_,
-                                                 settings_));
-            });
-        if (!aboveBest_ || !aboveBest_->GoesOn(best_, bound_)) {
-            aboveBest_.reset();
-            aboveBest_ = std::make_unique<RoundSearch>(search_, *solver_, best_ + 1, nullptr,
-                                                       start, bound_, watch_, settings_);
-        }
-        tasks.emplace_back([search = aboveBest_.get(), budget = budgets.second]() {
-            return budget > 0 ? search->Run(budget) : Level{};
-        });
-        // On one thread the tasks run in their order, and once the incumbent is proven optimal
-        // the rest are left out. (With several they all run, so that the nodes too are the same
-        // every time.)
-        if (watch_.Threads() == 1)
-            for (std::function<Level()>& task : tasks)
-                task = [run = std::move(task), &settled]() { return settled ? Level{} : run(); };
-        return tasks;
+        const RoundStart start{incumbent_, best_, bound_, budget_};
+        const std::vector<Search*> list{atBound_.get(), branchAndCut_.get(), around_.get(),
+                                        local_.get(), aboveBest_.get()};
+        const std::vector<Level> levels =
+            scheduler_.Round(list, start, NodesLeft(), watch_.Threads());
+        MergeRound(levels, start.bound);
+        // A solve whose tree searches have all failed can no longer close its gap.
+        if (scheduler_.Ended(*atBound_) && scheduler_.Ended(*aboveBest_)) failed_ = true;
     }
 
     // The best solution of the round, the first of them on a tie; the least bound. The budget
     // doubles each round that leaves the bound undecided.
     void MergeRound(const std::vector<Level>& levels, double target) {
-        bool decided = !atBound_->Possible();
-        double least = atBound_->Possible() ? bound_ : target - 1;
+        const bool none = atBound_->ProvesNone(target);
+        bool decided = none;
+        double least = none ? target - 1 : bound_;
         const std::vector<double>* better = nullptr;
         for (const Level& level : levels) {
             nodes_ += level.nodes;
@@ -355,51 +290,6 @@ private:
         return std::max(0LL, limit - nodes_);
     }
 
-    // The budgets of a round's search at the bound (when it runs) and search above the incumbent.
-    // They run side by side, so what the node limit leaves is split before the round starts:
-    // in proportion to their budgets, each getting at least one node while two are left (one
-    // left goes to the search at the bound).
-    std::pair<long long, long long> RoundBudgets(bool atBound) const {
-        const long long above = budget_;
-        const long long bound = atBound ? settings_.boundBudgets * budget_ : 0;
-        const long long left = NodesLeft();
-        if (bound <= left - above) return {bound, above};
-        if (!atBound) return {0, left};
-        if (left <= 1) return {left, 0};
-        const double share =
-            static_cast<double>(bound) / (static_cast<double>(bound) + static_cast<double>(above));
-        const long long first =
-            std::clamp(static_cast<long long>(share * static_cast<double>(left)), 1LL, left - 1);
-        return {first, left - first};
-    }
-
-    // The cells that the local search may look at for `nodes` nodes of the round's budget.
-    long long LocalEffort(double nodes) const {
-        const double cells =
-            static_cast<double>(search_.rows) * static_cast<double>(search_.columns);
-        return static_cast<long long>(
-            std::min(nodes * static_cast<double>(budget_) * cells, 1e18));
-    }
-
-    // With several threads the round's other searches mostly wait for the search at the bound:
-    // each thread beyond two searches one more set of neighbourhoods, with seeds of their own
-    // (bench/DECISIONS.md#neighbourhood-sets). So from three threads on, the rounds depend on
-    // their number.
-    int NeighbourhoodSets() const {
-        const long long sets = std::min<long long>(settings_.mostNeighbourhoodSets,
-                                                   watch_.Threads() - 1);
-        return static_cast<int>(std::max<long long>(1, sets));
-    }
-
-    // The search at the bound takes most of a round's time: with several threads its tree runs
-    // on CBC's deterministic threads, more of them than the solve's, as they wait for each other
-    // at every batch of nodes (bench/DECISIONS.md#bound-threads).
-    int BoundThreads() const {
-        if (watch_.Threads() <= 1) return 1;
-        const double threads = settings_.boundThreadShare * watch_.Threads();
-        return static_cast<int>(std::clamp(std::lround(threads), 1L, kMostBoundThreads));
-    }
-
     const PackingProblem& problem_;
     SolveWatch& watch_;
     const SearchSettings& settings_;
@@ -414,28 +304,38 @@ private:
     std::vector<double> incumbent_;  // in the search's columns
     double best_ = 0;
     double bound_ = 0;  // whole, proven for every solution
-    long long budget_ = 0;
+    long long budget_ = 0;  // the round's node budget
     long long nodes_ = 0;
     bool failed_ = false;
-    bool local_ = false;
-    double localFrom_ = 0;  // the incumbent that the local search started from last
-    double aroundLp_ = -1;  // the incumbent whose plain neighbourhood was searched last
-    std::uint64_t seeds_ = 0;
     SolveStatus status_ = SolveStatus::kUnknown;
     bool delivers_ = true;
 
-    // The rounds' two CBC searches, at the bound on the cut-down problem and for anything
-    // better than the incumbent; last, so that their threads end before the rest goes.
-    std::unique_ptr<RoundSearch> atBound_;
-    std::unique_ptr<RoundSearch> aboveBest_;
+    // The searches and their scheduler; last, so that the threads of the lasting searches end
+    // before the rest goes.
+    std::unique_ptr<SearchContext> context_;
+    Scheduler scheduler_;
+    std::vector<std::unique_ptr<RootPhaseAttempt>> rootPhase_;
+    std::unique_ptr<ShortSearch> short_;
+    std::unique_ptr<LocalSearches> local_;
+    std::unique_ptr<NeighbourhoodSearches> around_;
+    std::unique_ptr<AtBoundSearch> atBound_;
+    std::unique_ptr<AboveBestSearch> branchAndCut_;
+    std::unique_ptr<AboveBestSearch> aboveBest_;
 };
 
 }  // namespace
 
 EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch,
                           const SearchSettings& settings) {
+    return SolveInteger(problem, watch, settings, {});
+}
+
+EngineResult SolveInteger(const PackingProblem& problem, SolveWatch& watch,
+                          const SearchSettings& settings,
+                          const std::function<void(const char*)>& beforeEachRun) {
     try {
         IntegerSearch search(problem, watch, settings);
+        search.BeforeEachRun(beforeEachRun);
         return search.Run();
     } catch (const CoinError& error) {
         throw SolverError("CBC: " + error.className() + "::" + error.methodName() + ": " +

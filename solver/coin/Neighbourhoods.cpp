@@ -7,12 +7,10 @@
 #include <climits>
 #include <cmath>
 #include <memory>
-#include <new>
 
+#include "CbcRun.h"
 #include "Rounding.h"
-#include "Silence.h"
 #include "Splitmix.h"
-#include "TreeSearch.h"
 #include "WatchHandlers.h"
 
 namespace orvanta_solver {
@@ -67,9 +65,8 @@ std::vector<double> SearchFree(const PackingProblem& problem, const std::vector<
     std::vector<double> upper(n);
     for (size_t f = 0; f < n; ++f) upper[f] = problem.columnUpper[static_cast<size_t>(free[f])];
     const std::vector<double> objective(n, 1.0);
-    SilentHandler silent;  // outlives the engine objects, which only borrow it
-    OsiClpSolverInterface lp;
-    Silence(lp, silent);
+    CbcRun run(std::make_unique<OsiClpSolverInterface>(), nullptr);
+    OsiClpSolverInterface& lp = run.Lp();
     lp.loadProblem(static_cast<int>(n), static_cast<int>(rows.size()), starts.data(), cells.data(),
                    ones.data(), lower.data(), upper.data(), objective.data(), nullptr,
                    capacity.data());
@@ -79,11 +76,7 @@ std::vector<double> SearchFree(const PackingProblem& problem, const std::vector<
     // A neighbourhood whose relaxation cannot gain a whole unit has nothing to offer.
     if (!lp.isProvenOptimal() || lp.getObjValue() < current + 1 - kAgree) return {};
 
-    std::unique_ptr<CbcModel> owner(new CbcModel(lp));
-    CbcModel& model = *owner;
-    const double* found = nullptr;
-    try {
-        Silence(model, silent);
+    const double* found = run.Search([&](CbcModel& model) {
         // Only a watched solve needs the handler (the engine frees its old one before it copies
         // the new one, so a failed copy would leave it half done).
         if (watch.Watches()) {
@@ -93,13 +86,7 @@ std::vector<double> SearchFree(const PackingProblem& problem, const std::vector<
         KeepWorkRegions(model, settings);
         model.setMaximumNodes(static_cast<int>(std::min<long long>(nodes, INT_MAX)));
         AskAtLeast(model, current + 1);
-        model.branchAndBound();
-        found = model.bestSolution();
-    } catch (const std::bad_alloc&) {
-        // As in the whole search: destroying the model now could free blocks twice.
-        static_cast<void>(owner.release());
-        throw;
-    }
+    });
     if (found == nullptr) return {};
     return std::vector<double>(found, found + n);
 }
@@ -124,6 +111,35 @@ std::vector<double> SearchNeighbourhood(const PackingProblem& problem, const std
     candidate = FloorAndFill(problem, candidate.data());
     if (Objective(candidate) <= Objective(x)) return {};
     return candidate;
+}
+
+int NeighbourhoodSearches::Sets() const {
+    const long long sets = std::min<long long>(context_.settings.mostNeighbourhoodSets,
+                                               context_.watch.Threads() - 1);
+    return static_cast<int>(std::max<long long>(1, sets));
+}
+
+int NeighbourhoodSearches::Runs(const RoundStart& start) {
+    plain_ = start.best != aroundLp_;
+    aroundLp_ = start.best;
+    return (plain_ ? 1 : 0) + Sets() * static_cast<int>(context_.settings.shareCount);
+}
+
+Ask NeighbourhoodSearches::Wants(const RoundStart& /*start*/, int index) const {
+    return Ask{context_.settings.neighbourhoodNodes, false, !(plain_ && index == 0)};
+}
+
+Level NeighbourhoodSearches::Run(const RunStart& start) {
+    const SearchSettings& settings = context_.settings;
+    Neighbourhood where{0, 0, start.nodes};
+    if (!(plain_ && start.index == 0)) {
+        const int k = (start.index - (plain_ ? 1 : 0)) % static_cast<int>(settings.shareCount);
+        where.extraShare = settings.shares[static_cast<size_t>(k)];
+        where.seed = start.seed;
+    }
+    return Found(context_.watch, start.round.bound,
+                 SearchNeighbourhood(context_.problem, start.round.incumbent,
+                                     context_.lpValues.data(), where, context_.watch, settings));
 }
 
 }  // namespace orvanta_solver

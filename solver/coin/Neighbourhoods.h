@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "SearchContext.h"
 #include "PackingProblem.h"
+#include "Scheduler.h"
 #include "SearchSettings.h"
 #include "SolveWatch.h"
 
@@ -30,6 +32,29 @@ struct Neighbourhood {
 std::vector<double> SearchNeighbourhood(const PackingProblem& problem, const std::vector<double>& x,
                                         const double* lpValues, const Neighbourhood& where,
                                         SolveWatch& watch, const SearchSettings& settings);
+
+// The neighbourhood searches of a round, around its incumbent: the plain neighbourhood (nothing
+// set free beyond the columns that disagree with the LP) once for each new incumbent, then each
+// of the first shareCount shares with a seed of its own; from three threads on one more such set
+// per thread beyond two, up to mostNeighbourhoodSets (bench/DECISIONS.md#neighbourhood-sets), as
+// the round's other searches mostly wait for the search at the bound. So from three threads on,
+// the rounds depend on their number. Their nodes are fixed (neighbourhoodNodes) and, like CBC's
+// own heuristics, not counted against the node limit.
+class NeighbourhoodSearches : public Search {
+public:
+    explicit NeighbourhoodSearches(const SearchContext& context) : context_(context) {}
+    const char* Name() const override { return "neighbourhood search"; }
+    int Runs(const RoundStart& start) override;
+    Ask Wants(const RoundStart& start, int index) const override;
+    Level Run(const RunStart& start) override;
+
+private:
+    int Sets() const;
+
+    const SearchContext& context_;
+    double aroundLp_ = -1;  // the incumbent whose plain neighbourhood was searched last
+    bool plain_ = false;    // this round searches the plain neighbourhood first
+};
 
 }  // namespace orvanta_solver
 

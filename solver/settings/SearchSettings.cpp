@@ -52,6 +52,10 @@ std::vector<SettingRecord> TheRecords() {
          &S::proofAlone},
         {"shortOnThreads", "1: the short search runs on CBC's threads too", 0, 1,
          &S::shortOnThreads},
+        {"shortInRounds", "1: with several threads the rounds take the short search's place",
+         0, 1, &S::shortInRounds},
+        {"shortBesideBound", "1: with several threads the short search beside the bound's", 0,
+         1, &S::shortBesideBound},
         {"strongCandidates", "CBC's strong branching candidates", 0, 1000, &S::strongCandidates},
         {"trustAfter", "CBC's branchings before the pseudo costs are trusted", 0, 1000,
          &S::trustAfter},
@@ -78,6 +82,14 @@ std::vector<SettingRecord> TheRecords() {
         {"rootPhase3Nodes", "node limit of the third attempt", 0, 1e9, &S::rootPhase3Nodes},
         {"keepWorkRegions", "1: CLP keeps its work regions between the nodes", 0, 1,
          &S::keepWorkRegions},
+        {"branchAndCut", "1: CBC's branch and cut as one more search of the rounds", 0, 1,
+         &S::branchAndCut},
+        {"branchAndCutBudgets", "node budgets of the branch and cut a round", 1, 1e6,
+         &S::branchAndCutBudgets},
+        {"branchAndCutPasses", "CglPreProcess passes of the branch and cut (0: none)", 0, 100,
+         &S::branchAndCutPasses},
+        {"shortBranchAndCut", "1: the short search runs as CBC's branch and cut", 0, 1,
+         &S::shortBranchAndCut},
     };
     records.insert(records.end(), rest.begin(), rest.end());
     return records;

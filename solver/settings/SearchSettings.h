@@ -63,6 +63,12 @@ struct SearchSettings {
     // 1: with several threads the short search, too, runs its tree on CBC's deterministic
     // threads; more cores busy, no better results (bench/DECISIONS.md#short-threads).
     long long shortOnThreads = 0;
+    // 1: with several threads the short search is left out and the rounds start at once, their
+    // search above the incumbent taking its place beside the others (bench/DECISIONS.md#busy).
+    long long shortInRounds = 0;
+    // 1: with several threads the short search runs beside the rounds' search at the bound,
+    // which goes on from there into the rounds (bench/DECISIONS.md#busy).
+    long long shortBesideBound = 0;
 
     // CBC's strong branching: candidates, and the branchings before the pseudo costs are trusted.
     long long strongCandidates = 5;
@@ -94,6 +100,16 @@ struct SearchSettings {
     // 1: CLP keeps its work regions between the nodes of every tree search
     // (bench/DECISIONS.md#work-regions).
     long long keepWorkRegions = 1;
+
+    // 1: CBC's branch and cut (its cut generators where they pay, the pump as the cbc program
+    // tunes it, RINS) as one more search of the rounds, for anything better than the incumbent,
+    // with branchAndCutBudgets times the round's budget, after CglPreProcess with
+    // branchAndCutPasses passes (0: on the problem as it is) (bench/DECISIONS.md#branch-and-cut).
+    long long branchAndCut = 0;
+    long long branchAndCutBudgets = 1;
+    long long branchAndCutPasses = 5;
+    // 1: the short search runs as that branch and cut.
+    long long shortBranchAndCut = 0;
 };
 
 // One setting: its name, what it does, its range, and where it lives in SearchSettings.
