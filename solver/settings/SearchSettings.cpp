@@ -78,6 +78,11 @@ std::vector<SettingRecord> TheRecords() {
         {"rootPhase3Nodes", "node limit of the third attempt", 0, 1e9, &S::rootPhase3Nodes},
         {"keepWorkRegions", "1: CLP keeps its work regions between the nodes", 0, 1,
          &S::keepWorkRegions},
+        {"cliques", "1: rows of right part 1 grown into maximal cliques for the LP", 0, 1,
+         &S::cliques},
+        {"cliqueRounds", "most rounds of violated cliques added at the root", 0, 1e6,
+         &S::cliqueRounds},
+        {"cliqueCuts", "most violated cliques added a round", 1, 1e9, &S::cliqueCuts},
     };
     records.insert(records.end(), rest.begin(), rest.end());
     return records;

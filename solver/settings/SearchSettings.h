@@ -94,6 +94,13 @@ struct SearchSettings {
     // 1: CLP keeps its work regions between the nodes of every tree search
     // (bench/DECISIONS.md#work-regions).
     long long keepWorkRegions = 1;
+
+    // Cliques (Cliques.h): 1 to grow the rows of right part 1 into maximal cliques of the
+    // conflict graph for the LP; then at most cliqueRounds rounds at the root of at most
+    // cliqueCuts cliques that the LP violates each (bench/DECISIONS.md#cliques).
+    long long cliques = 1;
+    long long cliqueRounds = 20;
+    long long cliqueCuts = 2000;
 };
 
 // One setting: its name, what it does, its range, and where it lives in SearchSettings.
