@@ -120,10 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A row that another of right part 1 holds is dropped; a repeated row is kept once.
         MergeCase{"DominatedAndRepeatedRows", 4, Rows{{0, 1}, {0, 1, 2}, {0, 1, 2}, {2, 3}},
                   {1, 1, 1, 1}, {{{0, 1, 2}, 1}, {{2, 3}, 1}}, 1, 3},
-        // Rows of right part 2 or more are no cliques: they come first, as they are; their
-        // pairs are no conflicts.
-        MergeCase{"SensorRowsStayFirst", 4, Rows{{0, 1}, {0, 1, 2, 3}, {1, 2}, {0, 2}},
-                  {1, 2, 1, 1}, {{{0, 1, 2, 3}, 2}, {{0, 1, 2}, 1}}, 3, 3},
+        // Rows of right part 2 or more are no cliques and their pairs no conflicts: they stay
+        // where they are, and a clique takes the place of the first row it grew from.
+        MergeCase{"SensorRowsStayInPlace", 4, Rows{{0, 1}, {0, 1, 2, 3}, {1, 2}, {0, 2}},
+                  {1, 2, 1, 1}, {{{0, 1, 2}, 1}, {{0, 1, 2, 3}, 2}}, 3, 3},
         MergeCase{"NoRowOfOne", 3, Rows{{0, 1}, {1, 2}}, {2, 3}, {{{0, 1}, 2}, {{1, 2}, 3}}, 0,
                   0},
         // A row longer than the growth takes stays as it is, unless a grown clique holds it.

@@ -200,22 +200,25 @@ PackingProblem StrengthenCliques(const PackingProblem& problem, const ConflictGr
     for (int r = 0; r < graph.Rows(); ++r)
         if (cliques[static_cast<size_t>(r)] != graph.RowColumns(r)) ++tally.dropped;
 
+    // Each clique takes the place of the row it grew from, so that a problem whose rows are all
+    // maximal cliques already comes out as it went in, row for row.
     std::vector<std::vector<int>> rows = RowLists(problem);
+    std::vector<int> conflictRow(static_cast<size_t>(problem.rows), -1);
+    for (int r = 0; r < graph.Rows(); ++r) conflictRow[static_cast<size_t>(graph.RowIndex(r))] = r;
     std::vector<std::vector<int>> kept;
     std::vector<double> upper;
-    std::vector<char> conflictRow(static_cast<size_t>(problem.rows), 0);
-    for (int r = 0; r < graph.Rows(); ++r) conflictRow[static_cast<size_t>(graph.RowIndex(r))] = 1;
-    for (int i = 0; i < problem.rows; ++i)
-        if (conflictRow[static_cast<size_t>(i)] == 0) {
+    for (int i = 0; i < problem.rows; ++i) {
+        const int r = conflictRow[static_cast<size_t>(i)];
+        if (r < 0) {
             kept.push_back(std::move(rows[static_cast<size_t>(i)]));
             upper.push_back(problem.rowUpper[static_cast<size_t>(i)]);
+            continue;
         }
-    for (int r = 0; r < graph.Rows(); ++r) {
         std::vector<int>& clique = cliques[static_cast<size_t>(r)];
         if (clique.empty()) continue;
         // A row whose clique is itself keeps its right part (1, or below it).
         const bool same = clique == graph.RowColumns(r);
-        upper.push_back(same ? problem.rowUpper[static_cast<size_t>(graph.RowIndex(r))] : 1.0);
+        upper.push_back(same ? problem.rowUpper[static_cast<size_t>(i)] : 1.0);
         kept.push_back(std::move(clique));
         ++tally.cliques;
     }

@@ -55,9 +55,9 @@ struct CliqueCounts {
 // The problem with each row of right part 1 (of at most mostGrown columns) grown into a maximal
 // clique of its conflict graph, greedily: the candidates with the most conflicts first, then the
 // lower column. Cliques that come out twice are kept once, and a longer row that one of them holds
-// is dropped. The other rows come first, in their order, then the cliques in the order of the rows
-// they grew from. The same whole solutions, the same columns and bounds; a problem without a row of
-// right part 1 comes back as it is.
+// is dropped. Each clique takes the place of the row it grew from; the other rows stay where they
+// are. The same whole solutions, the same columns and bounds; a problem whose rows of right part 1
+// are all maximal cliques already (or that has none) comes back as it is.
 PackingProblem StrengthenCliques(const PackingProblem& problem, const ConflictGraph& graph,
                                  int mostGrown = 256, CliqueCounts* counts = nullptr);
 
