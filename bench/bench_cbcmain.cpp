@@ -22,7 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int Solve(const std::string& name, const std::string& seconds) {
+int Solve(const std::string& name, const std::string& limit) {
     OVMathModel model;
     if (!bench::FillNamed(name, model)) {
         std::fprintf(stderr, "unknown instance %s\n", name.c_str());
@@ -59,9 +59,9 @@ int Solve(const std::string& name, const std::string& seconds) {
     CbcSolverUsefulData data;
     CbcMain0(cbc, data);
     std::vector<const char*> arguments{"bench_cbcmain", "-log", "0"};
-    if (!seconds.empty()) {
+    if (!limit.empty()) {
         arguments.push_back("-sec");
-        arguments.push_back(seconds.c_str());
+        arguments.push_back(limit.c_str());
     }
     arguments.push_back("-solve");
     arguments.push_back("-quit");
