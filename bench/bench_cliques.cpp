@@ -87,7 +87,8 @@ int Lp(const std::vector<std::string>& names, const orvanta_solver::SearchSettin
         start = Clock::now();
         double objective = grown;
         long long rounds = 0;
-        for (; rounds < settings.cliqueRounds && lp.isProvenOptimal(); ++rounds) {
+        const bool dense = orvanta_solver::IsDense(search, settings);
+        for (; !dense && rounds < settings.cliqueRounds && lp.isProvenOptimal(); ++rounds) {
             const std::vector<std::vector<int>> cliques = ViolatedCliques(
                 graph, lp.getColSolution(),
                 static_cast<int>(std::min<long long>(settings.cliqueCuts, INT_MAX)));

@@ -162,11 +162,13 @@ private:
     }
 
     // Rounds of cliques that the root LP violates, added to the search's rows and its LP, while
-    // they raise the LP's optimum by a thousandth or more. Every later search copies that LP.
+    // they lower the LP's optimum by a thousandth or more. Every later search copies that LP. On a
+    // dense matrix a clique row is as long as the rows and the LP barely moves: no rounds.
     void AddViolatedCliques() {
+        if (graph_.Empty() || IsDense(search_, settings_)) return;
         double objective = Objective(std::vector<double>(
             solver_->getColSolution(), solver_->getColSolution() + search_.columns));
-        for (long long round = 0; round < settings_.cliqueRounds && !graph_.Empty(); ++round) {
+        for (long long round = 0; round < settings_.cliqueRounds; ++round) {
             if (watch_.ShouldStop()) return;
             const std::vector<std::vector<int>> cliques = ViolatedCliques(
                 graph_, solver_->getColSolution(),

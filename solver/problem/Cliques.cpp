@@ -199,6 +199,12 @@ PackingProblem StrengthenCliques(const PackingProblem& problem, const ConflictGr
     }
     for (int r = 0; r < graph.Rows(); ++r)
         if (cliques[static_cast<size_t>(r)] != graph.RowColumns(r)) ++tally.dropped;
+    if (counts != nullptr) *counts = tally;
+    if (tally.dropped == 0) {
+        // Every row of right part 1 is its own clique: the problem as it is, row for row.
+        if (counts != nullptr) counts->cliques = tally.rows;
+        return problem;
+    }
 
     // Each clique takes the place of the row it grew from, so that a problem whose rows are all
     // maximal cliques already comes out as it went in, row for row.
