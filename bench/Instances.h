@@ -115,7 +115,8 @@ inline void MakeSetPacking(OVMathModel& model, int rows, int columns, int onesPe
 // would need more than 5000 rows is not made (the Make... functions then return false).
 
 // The model of these rows over `columns` columns, every right part 1.
-inline bool MakeRowsOfOne(OVMathModel& model, int columns, const std::vector<std::vector<int>>& rows) {
+inline bool MakeRowsOfOne(OVMathModel& model, int columns,
+                          const std::vector<std::vector<int>>& rows) {
     if (rows.empty() || rows.size() > 5000 || columns < 1 || columns > 5000) return false;
     detail::Resize(model, static_cast<int>(rows.size()), columns);
     for (size_t i = 0; i < rows.size(); ++i) {

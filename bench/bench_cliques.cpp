@@ -142,7 +142,8 @@ int Rows(const std::string& name) {
     if (!Load(name, given)) return 2;
     std::vector<std::vector<int>> rows(static_cast<size_t>(given.rows));
     for (int j = 0; j < given.columns; ++j)
-        for (const int r : orvanta_solver::RowsOf(given, j)) rows[static_cast<size_t>(r)].push_back(j);
+        for (const int r : orvanta_solver::RowsOf(given, j))
+            rows[static_cast<size_t>(r)].push_back(j);
     std::printf("%d %d\n", given.columns, given.rows);
     for (size_t r = 0; r < rows.size(); ++r) {
         std::printf("%.0f", given.rowUpper[r]);

@@ -216,7 +216,8 @@ TEST(CliqueRows, AreAddedAfterTheRowsOfTheProblem) {
 }
 
 // Graph models whose optima are known, solved by the integer search with and without cliques:
-// every one proven at its optimum, its values keeping every row of the model.
+// every one proven at its optimum, its values keeping every row of the model. The rows of queens
+// are cliques already, the others edges.
 struct KnownOptimum {
     std::string name;
     int optimum;
@@ -229,8 +230,9 @@ TEST_P(GraphModels, AreProvenAtTheirKnownOptimum) {
     OVMathModel model;
     ASSERT_TRUE(bench::FillNamed(GetParam().name, model));
     const PackingProblem problem = orvanta_solver::BuildPackingProblem(model);
+    // Without cliques, hamming-6-4's bound of 32 for 4 takes seconds of search to close.
     for (const long long cliques : {1, 0}) {
-        if (cliques == 0 && GetParam().name == "hammingcubes-6-4") continue;
+        if (cliques == 0 && GetParam().name == "hamming-6-4") continue;
         orvanta_solver::SearchSettings settings;
         settings.cliques = cliques;
         orvanta_solver::SolveWatch watch{OVSolveOptions()};
@@ -252,5 +254,32 @@ INSTANTIATE_TEST_SUITE_P(KnownOptima, GraphModels,
                                          KnownOptimum{"steiner-2", 3},
                                          KnownOptimum{"onedc-6", 10}),
                          CaseName<KnownOptimum>);
+
+}  // namespace
+
+namespace {
+
+// The cliques and their rounds at the root are built in a fixed order, whatever the threads: a
+// model that goes on into the tree searches gives the same values, bound and nodes on four
+// threads every time.
+TEST(GraphModels, FourThreadsGiveTheSameSolveTwice) {
+    OVMathModel model;
+    ASSERT_TRUE(bench::FillNamed("queens-16", model));
+    const PackingProblem problem = orvanta_solver::BuildPackingProblem(model);
+    const orvanta_solver::SearchSettings settings;
+    OVSolveOptions options;
+    options.m_nThreads = 4;
+    std::vector<orvanta_solver::EngineResult> results;
+    for (int run = 0; run < 2; ++run) {
+        orvanta_solver::SolveWatch watch(options);
+        results.push_back(orvanta_solver::SolveInteger(problem, watch, settings));
+    }
+    EXPECT_EQ(results[0].status, orvanta_solver::SolveStatus::kOptimal);
+    EXPECT_EQ(orvanta_solver::Objective(results[0].values), 16);
+    EXPECT_GT(results[0].nodes, 0);
+    EXPECT_EQ(results[1].bound, results[0].bound);
+    EXPECT_EQ(results[1].nodes, results[0].nodes);
+    EXPECT_EQ(results[1].values, results[0].values);
+}
 
 }  // namespace

@@ -1,15 +1,16 @@
 // The integer variant on CBC, with CLP solving the linear relaxations through OsiClp: the
 // integer search as one object, a method per phase.
 //
-// First the root: the LP relaxation, a diving incumbent from it (Rounding.h) and a whole bound
-// from its row prices; an incumbent at that bound is optimal and no search runs. On mid-size
-// problems then CBC's heuristics at the root (RootPhase.h), which settle many of them. Then a short
-// CBC search for anything better, and a first local search (LocalSearch.h). Then rounds of
-// searches close the gap from both sides: local searches and neighbourhood searches around the
-// incumbent (Neighbourhoods.h) raise it, and a CbcModel search for a solution at the bound, on the
-// problem cut down by BoundsForTarget, either finds the optimum or lowers the bound by one
-// (TreeSearch.h). The search works in its own columns (those in kept rows); the model's columns
-// get its incumbent once, at the end.
+// First the root: the LP relaxation, on rows of right part 1 grown into maximal cliques and with
+// rounds of the cliques it violates added (Cliques.h), a diving incumbent from it (Rounding.h)
+// and a whole bound from its row prices; an incumbent at that bound is optimal and no search
+// runs. On mid-size problems then CBC's heuristics at the root (RootPhase.h), which settle many
+// of them. Then a short CBC search for anything better, and a first local search
+// (LocalSearch.h). Then rounds of searches close the gap from both sides: local searches and
+// neighbourhood searches around the incumbent (Neighbourhoods.h) raise it, and a CbcModel search
+// for a solution at the bound, on the problem cut down by BoundsForTarget, either finds the
+// optimum or lowers the bound by one (TreeSearch.h). The search works in its own columns (those
+// in kept rows); the model's columns get its incumbent once, at the end.
 #include <ClpSimplex.hpp>
 #include <CoinError.hpp>
 #include <CoinPackedVector.hpp>
@@ -69,7 +70,8 @@ public:
           watch_(watch),
           settings_(settings),
           original_(ColumnsInRows(problem, kIntegerBound, kept_)),
-          graph_(settings.cliques != 0 ? ConflictGraph(original_) : ConflictGraph(PackingProblem{})),
+          graph_(settings.cliques != 0 ? ConflictGraph(original_)
+                                       : ConflictGraph(PackingProblem{})),
           search_(StrengthenCliques(original_, graph_)) {
         // A column in no kept row is held by its bound alone and takes it; the search sees only
         // the others (an objective of several times 2147483647 would also swamp the engine's

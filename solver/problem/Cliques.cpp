@@ -82,7 +82,8 @@ private:
 std::vector<std::vector<int>> RowLists(const PackingProblem& problem) {
     std::vector<std::vector<int>> rows(static_cast<size_t>(problem.rows));
     for (int j = 0; j < problem.columns; ++j)
-        for (const int r : orvanta_solver::RowsOf(problem, j)) rows[static_cast<size_t>(r)].push_back(j);
+        for (const int r : orvanta_solver::RowsOf(problem, j))
+            rows[static_cast<size_t>(r)].push_back(j);
     return rows;
 }
 
@@ -179,7 +180,8 @@ PackingProblem StrengthenCliques(const PackingProblem& problem, const ConflictGr
     // A long row that a clique holds is dropped; the others stay as they are.
     std::vector<std::vector<int>> cliquesOf(static_cast<size_t>(graph.Columns()));
     for (size_t k = 0; k < cliques.size(); ++k)
-        for (const int j : cliques[k]) cliquesOf[static_cast<size_t>(j)].push_back(static_cast<int>(k));
+        for (const int j : cliques[k])
+            cliquesOf[static_cast<size_t>(j)].push_back(static_cast<int>(k));
     std::vector<char> inRow(static_cast<size_t>(graph.Columns()), 0);
     for (const int r : longRows) {
         const std::vector<int>& row = graph.RowColumns(r);
