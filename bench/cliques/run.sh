@@ -19,8 +19,8 @@ names=(hamming-6-2 hamming-6-4 hammingcubes-8-4 johnson-8-2-4 johnson-8-4-4 john
 glpk=/usr/share/doc/glpk-utils/examples/misp.mod
 [[ ! -f $glpk ]] || names+=("mathprog:$glpk")
 for n in 8 12 16 20 25 30 35 40; do names+=("queens-$n"); done
-names+=(queensedges-8 queensedges-12 graph-128-50@1 graph-150-40@2 graph-256-15@3
-  cliquerows-300-600-6@1 cliquerows-1000-2000-8@2 cliquerows-2000-4000-10@3)
+names+=(queensedges-8 queensedges-12 graph-100-50@3 graph-128-50@1 graph-150-40@2
+  cliquerows-150-300-6@1 cliquerows-300-300-10@2 cliquerows-1000-2000-8@2)
 "$bench/bench_cliques" lp "${names[@]}" >"$out/lp.txt"
 list="$out/jobs.txt"
 : >"$list"

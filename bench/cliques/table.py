@@ -55,8 +55,8 @@ def main():
     lp = {}
     for line in read(f"{out}/lp.txt").splitlines()[1:]:
         parts = line.split()
-        if len(parts) >= 14:
-            lp[parts[0]] = (float(parts[3]), float(parts[6]), float(parts[12]))
+        if len(parts) >= 13:
+            lp[parts[0]] = (float(parts[3]), float(parts[6]), float(parts[11]))
     print("| model | cols | LP | cliques | + cuts | optimum | facade s | no cliques s | "
           "CbcMain1 s | HiGHS s | facade / best |")
     print("|---|---|---|---|---|---|---|---|---|---|---|")
