@@ -3,7 +3,8 @@
 // "-solve -quit" (as the cbc program runs it, without its file reading and process start), with
 // the time to the proven optimum, the objective and whether it is proven (bench/midsize/run.sh).
 //
-//   bench_cbcmain NAME...   NAME: test-model or FAMILY-SIZE@SEED
+//   bench_cbcmain [--seconds S] NAME...   NAME: any name of bench::FillNamed; S: CBC's own time
+//                                         limit ("-sec S"), none without it
 #include <CbcModel.hpp>
 #include <CbcSolver.hpp>
 #include <CoinPackedMatrix.hpp>
@@ -21,7 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int Solve(const std::string& name) {
+int Solve(const std::string& name, const std::string& limit) {
     OVMathModel model;
     if (!bench::FillNamed(name, model)) {
         std::fprintf(stderr, "unknown instance %s\n", name.c_str());
@@ -57,8 +58,15 @@ int Solve(const std::string& name) {
     CbcModel cbc(solver);
     CbcSolverUsefulData data;
     CbcMain0(cbc, data);
-    const char* arguments[] = {"bench_cbcmain", "-log", "0", "-solve", "-quit"};
-    CbcMain1(5, arguments, cbc, [](CbcModel*, int) { return 0; }, data);
+    std::vector<const char*> arguments{"bench_cbcmain", "-log", "0"};
+    if (!limit.empty()) {
+        arguments.push_back("-sec");
+        arguments.push_back(limit.c_str());
+    }
+    arguments.push_back("-solve");
+    arguments.push_back("-quit");
+    CbcMain1(static_cast<int>(arguments.size()), arguments.data(), cbc,
+             [](CbcModel*, int) { return 0; }, data);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     // The objective from CBC's best solution itself: the sum of its columns.
     double sum = 0;
@@ -72,7 +80,13 @@ int Solve(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int k = 1; k < argc; ++k)
-        if (const int failed = Solve(argv[k]); failed != 0) return failed;
+    std::string seconds;
+    for (int k = 1; k < argc; ++k) {
+        if (std::string(argv[k]) == "--seconds" && k + 1 < argc) {
+            seconds = argv[++k];
+            continue;
+        }
+        if (const int failed = Solve(argv[k], seconds); failed != 0) return failed;
+    }
     return 0;
 }

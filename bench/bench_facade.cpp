@@ -131,7 +131,7 @@ int Bounded(const std::vector<std::string>& names, double seconds, int threads, 
         OVSolveReport report;
         std::printf("%s, limit %.0f s:\n", name.c_str(), seconds);
         orvanta_solver::SolveInt(model, solution, options, report, settings);
-        std::printf("  objective %.0f bound %.0f gap %.2f%% outcome %d %.1fs nodes %lld\n",
+        std::printf("  objective %.0f bound %.0f gap %.2f%% outcome %d %.3fs nodes %lld\n",
                     report.m_dObjective, report.m_dBound, 100 * report.m_dGap,
                     static_cast<int>(report.m_eOutcome), report.m_dSeconds, report.m_nNodes);
         std::fflush(stdout);

@@ -352,7 +352,7 @@ TEST(AppBatch, SolutionFilesInFullPrecision) {
         expected += std::to_string(j) + " " + value + "\n";
     }
     EXPECT_EQ(expected, ReadBytes("sol/triangle.float.sol"));
-    EXPECT_EQ("0 1\n1 0\n2 0\n", ReadBytes("sol/triangle.int.sol"));
+    EXPECT_EQ("0 0\n1 0\n2 1\n", ReadBytes("sol/triangle.int.sol"));
     EXPECT_EQ("0 2\n1 1\n2 0\n", ReadBytes("sol/example.float.sol"));
     EXPECT_EQ("0 2\n1 1\n2 0\n", ReadBytes("sol/example.int.sol"));
     EXPECT_EQ(4, std::distance(fs::directory_iterator("sol"), fs::directory_iterator()));

@@ -141,3 +141,58 @@ TEST(InstanceGeneratorHonoursParameters, EveryListedInstanceIsFoundByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The graph models are built from their definitions: the rows a graph must have (its edges, or
+// its cliques where the model names them), every right part 1, and no model past 5000 rows.
+TEST(InstanceGeneratorHonoursParameters, GraphModelsHaveTheirKnownRows) {
+    const struct {
+        const char* name;
+        int columns;
+        int rows;  // 0: not made
+    } cases[] = {
+        {"hamming-6-2", 64, 192},        {"hamming-6-4", 64, 1312},
+        {"hamming-8-4", 0, 0},           {"hammingcubes-8-4", 256, 1792},
+        {"johnson-8-2-4", 28, 168},      {"johnson-8-4-4", 70, 560},
+        {"johnson-16-2-4", 120, 1680},   {"steiner-2", 12, 54},
+        {"steiner-3", 117, 2106},        {"onedc-7", 128, 1471},
+        {"onedc-8", 256, 3839},          {"queens-8", 64, 42},
+        {"queensedges-8", 64, 728},      {"queensedges-15", 0, 0},
+        {"graph-100-50@3", 100, 2465},   {"cliquerows-150-300-6@1", 150, 300},
+        {"hamming-6", 0, 0},             {"queens-x", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OVMathModel model;
+        ASSERT_EQ(bench::FillNamed(c.name, model), c.rows > 0);
+        if (c.rows == 0) continue;
+        EXPECT_EQ(model.GetNbOfColumns(), c.columns);
+        ASSERT_EQ(model.GetNbOfRows(), c.rows);
+        for (int i = 0; i < c.rows; ++i) {
+            int ones = 0;
+            for (int j = 0; j < c.columns; ++j) ones += model.GetMatrixValue(i, j);
+            EXPECT_EQ(model.GetRightPartValue(i), 1);
+            EXPECT_GE(ones, 2);
+        }
+    }
+}
+
+// GLPK's maximum independent set data: param n and the set E of pairs numbered from 1, comments
+// anywhere.
+TEST(InstanceGeneratorHonoursParameters, MathProgEdgesAreReadFromTheirText) {
+    OVMathModel model;
+    ASSERT_TRUE(bench::MakeMathProgEdges(
+        model, "/* head */ data; param n := 4; /* a */ set E := 1 2 /* b */ 2 3\n 4 1 ; end;"));
+    ASSERT_EQ(model.GetNbOfRows(), 3);
+    EXPECT_EQ(model.GetNbOfColumns(), 4);
+    const std::vector<std::vector<int>> expected{{1, 1, 0, 0}, {0, 1, 1, 0}, {1, 0, 0, 1}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(model.GetMatrixValue(i, j),
+                      expected[static_cast<size_t>(i)][static_cast<size_t>(j)]);
+    EXPECT_FALSE(bench::MakeMathProgEdges(model, "data; param n := 2; set E := 1 3;"));
+    EXPECT_FALSE(bench::MakeMathProgEdges(model, "param n := 2; set E := 1 2;"));
+}
+
+}  // namespace

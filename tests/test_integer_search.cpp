@@ -120,10 +120,11 @@ void FillCovers(OVMathModel& model, int sensors, int covers, unsigned seed) {
 }  // namespace
 
 // The shortcut must return the incumbent it built, as proven optimal, and only when the incumbent
-// reaches the floor of the LP optimum: odd right parts, from 1 to one that makes the objective
-// large enough for a tolerance in the bound test to matter.
+// reaches the floor of the LP optimum: odd right parts, from 3 to one that makes the objective
+// large enough for a tolerance in the bound test to matter. (At 1 the three rows are one clique,
+// whose LP is whole already: test_cliques.cpp.)
 TEST(IntegerSearchIncumbent, OneAtTheFloorOfTheLpOptimumIsReturnedAsOptimal) {
-    for (int b : {1, 3, 101, 1000001}) {
+    for (int b : {3, 101, 1000001}) {
         SCOPED_TRACE(b);
         OVMathModel model;
         FillOddCycle(model, b);

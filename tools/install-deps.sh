@@ -17,7 +17,7 @@ for group in "$@"; do
     browser)  packages+=(chromium) ;;
     # The README's recipes for several machines: an sshd and a one-node Slurm cluster in a test.
     recipes)  packages+=(openssh-server openssh-client rsync parallel slurm-wlm munge util-linux) ;;
-    bench)    packages+=(libbenchmark-dev coinor-cbc coinor-clp) ;;
+    bench)    packages+=(libbenchmark-dev coinor-cbc coinor-clp python3-scipy glpk-utils) ;;
     fuzz)     packages+=(clang libclang-rt-dev) ;;
     valgrind) packages+=(valgrind) ;;
     tidy)     packages+=(clang-tidy cppcheck) ;;

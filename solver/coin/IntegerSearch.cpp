@@ -4,20 +4,23 @@
 // incumbent and the bound have one owner, this object, which takes each search's result in the
 // scheduler's order.
 //
-// First the root: the LP relaxation, a diving incumbent from it (Rounding.h) and a whole bound
-// from its row prices; an incumbent at that bound is optimal and no search runs. On mid-size
-// problems then CBC's heuristics at the root (RootPhase.h), which settle many of them. Then a short
-// CBC search for anything better, and a first local search (LocalSearch.h). Then rounds of
-// searches close the gap from both sides: local searches and neighbourhood searches around the
-// incumbent (Neighbourhoods.h) raise it, and a CbcModel search for a solution at the bound, on the
-// problem cut down by BoundsForTarget, either finds the optimum or lowers the bound by one
-// (TreeSearch.h). The search works in its own columns (those in kept rows); the model's columns
-// get its incumbent once, at the end.
+// First the root: the LP relaxation, on rows of right part 1 grown into maximal cliques and with
+// rounds of the cliques it violates added (Cliques.h), a diving incumbent from it (Rounding.h)
+// and a whole bound from its row prices; an incumbent at that bound is optimal and no search
+// runs. On mid-size problems then CBC's heuristics at the root (RootPhase.h), which settle many
+// of them. Then a short CBC search for anything better, and a first local search
+// (LocalSearch.h). Then rounds of searches close the gap from both sides: local searches and
+// neighbourhood searches around the incumbent (Neighbourhoods.h) raise it, and a CbcModel search
+// for a solution at the bound, on the problem cut down by BoundsForTarget, either finds the
+// optimum or lowers the bound by one (TreeSearch.h). The search works in its own columns (those
+// in kept rows); the model's columns get its incumbent once, at the end.
 #include <ClpSimplex.hpp>
 #include <CoinError.hpp>
+#include <CoinPackedVector.hpp>
 #include <OsiClpSolverInterface.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "CbcRun.h"
+#include "Cliques.h"
 #include "Engines.h"
 #include "LocalSearches.h"
 #include "Neighbourhoods.h"
@@ -57,7 +61,10 @@ public:
         : problem_(problem),
           watch_(watch),
           settings_(settings),
-          search_(ColumnsInRows(problem, kIntegerBound, kept_)) {
+          original_(ColumnsInRows(problem, kIntegerBound, kept_)),
+          graph_(settings.cliques != 0 ? ConflictGraph(original_)
+                                       : ConflictGraph(PackingProblem{})),
+          search_(StrengthenCliques(original_, graph_)) {
         // A column in no kept row is held by its bound alone and takes it; the search sees only
         // the others (an objective of several times 2147483647 would also swamp the engine's
         // tolerances). The watch tells the host the whole objective.
@@ -130,6 +137,7 @@ private:
             status_ = StoppedStatus(watch_.Reason(), false);
             return false;
         }
+        AddViolatedCliques();
         bound_ = WholeBound(DualBound(search_, solver_->getRowPrice()), kInfinity);
         {
             std::unique_ptr<OsiSolverInterface> diving(solver_->clone());
@@ -150,6 +158,35 @@ private:
         prices_.assign(solver_->getRowPrice(), solver_->getRowPrice() + search_.rows);
         lpValues_.assign(solver_->getColSolution(), solver_->getColSolution() + search_.columns);
         return true;
+    }
+
+    // Rounds of cliques that the root LP violates, added to the search's rows and its LP, while
+    // they lower the LP's optimum by a thousandth or more. Every later search copies that LP. On a
+    // dense matrix a clique row is as long as the rows and the LP barely moves: no rounds.
+    void AddViolatedCliques() {
+        if (graph_.Empty() || IsDense(search_, settings_)) return;
+        double objective = Objective(std::vector<double>(
+            solver_->getColSolution(), solver_->getColSolution() + search_.columns));
+        for (long long round = 0; round < settings_.cliqueRounds; ++round) {
+            if (watch_.ShouldStop()) return;
+            const std::vector<std::vector<int>> cliques = ViolatedCliques(
+                graph_, solver_->getColSolution(),
+                static_cast<int>(std::min<long long>(settings_.cliqueCuts, INT_MAX)));
+            if (cliques.empty()) return;
+            search_ = WithCliqueRows(search_, cliques);
+            for (const std::vector<int>& clique : cliques) {
+                const std::vector<double> ones(clique.size(), 1.0);
+                const CoinPackedVector row(static_cast<int>(clique.size()), clique.data(),
+                                           ones.data());
+                solver_->addRow(row, -kInfinity, 1.0);
+            }
+            solver_->resolve();
+            if (!solver_->isProvenOptimal()) return;
+            const double now = Objective(std::vector<double>(
+                solver_->getColSolution(), solver_->getColSolution() + search_.columns));
+            if (objective - now < 1e-3) return;
+            objective = now;
+        }
     }
 
     // The searches of the solve, in the order of their lists; made once the root LP is solved.
@@ -258,6 +295,10 @@ private:
         result.bound = bound_ + fixed_;
         result.nodes = nodes_;
         if (!delivers_) return result;
+        // The search's rows hold the model's only through the cliques: its solution is checked
+        // against the model's own rows.
+        if (!KeepsEveryRow(original_, incumbent_))
+            throw SolverError("integer search: its solution breaks a row of the model");
         result.values.resize(static_cast<size_t>(problem_.columns));
         for (size_t j = 0; j < result.values.size(); ++j)
             result.values[j] = std::min(problem_.columnUpper[j], kIntegerBound);
@@ -294,7 +335,9 @@ private:
     SolveWatch& watch_;
     const SearchSettings& settings_;
     std::vector<int> kept_;  // kept_[k]: the model's column of the search's column k
-    PackingProblem search_;
+    PackingProblem original_;  // the model's problem in the search's columns
+    ConflictGraph graph_;      // of original_, empty when the settings leave cliques out
+    PackingProblem search_;    // original_ with its cliques: the rows that the engines solve
     double fixed_ = 0;  // the objective of the columns that the search does not see
     SilentHandler silent_;  // outlives the engine objects, which only borrow it
     std::unique_ptr<OsiClpSolverInterface> solver_;  // the root LP, made by Root

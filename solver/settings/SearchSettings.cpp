@@ -90,6 +90,11 @@ std::vector<SettingRecord> TheRecords() {
          &S::branchAndCutPasses},
         {"shortBranchAndCut", "1: the short search runs as CBC's branch and cut", 0, 1,
          &S::shortBranchAndCut},
+        {"cliques", "1: rows of right part 1 grown into maximal cliques for the LP", 0, 1,
+         &S::cliques},
+        {"cliqueRounds", "most rounds of violated cliques added at the root", 0, 1e6,
+         &S::cliqueRounds},
+        {"cliqueCuts", "most violated cliques added a round", 1, 1e9, &S::cliqueCuts},
     };
     records.insert(records.end(), rest.begin(), rest.end());
     return records;

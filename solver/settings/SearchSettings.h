@@ -110,6 +110,13 @@ struct SearchSettings {
     long long branchAndCutPasses = 5;
     // 1: the short search runs as that branch and cut.
     long long shortBranchAndCut = 0;
+
+    // Cliques (Cliques.h): 1 to grow the rows of right part 1 into maximal cliques of the
+    // conflict graph for the LP; then at most cliqueRounds rounds at the root of at most
+    // cliqueCuts cliques that the LP violates each (bench/DECISIONS.md#cliques).
+    long long cliques = 1;
+    long long cliqueRounds = 20;
+    long long cliqueCuts = 2000;
 };
 
 // One setting: its name, what it does, its range, and where it lives in SearchSettings.
