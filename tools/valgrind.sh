@@ -45,11 +45,12 @@ echo "== orvanta_app_tests under memcheck"
 # The host program's tests start orvanta-solve through /bin/sh: traced too, each process with a
 # log of its own, so that no report mixes into the output the tests compare. Left out: the tests
 # that time a signal, those that set a file size or address space limit, which valgrind's own
-# logs and thread stacks would run into, and the corpus of glpsol's and cbc's files (every run of
-# theirs traced too; the readers' own tests run here).
+# logs and thread stacks would run into, the test of descriptors that the child finds closed
+# (valgrind's own files take the numbers it closes), and the corpus of glpsol's and cbc's files
+# (every run of theirs traced too; the readers' own tests run here).
 "${memcheck[@]}" --trace-children=yes --log-file="$logs/app.%p.log" \
   "$build/tests/orvanta_app_tests" \
-  --gtest_filter='-Readme.*:AppBatch.GnuParallel*:AppLimits.*:AppResume.GoesOnAfterSigterm:AppResume.EveryStopSignal*:AppOutputs.AFailed*:AppThreadLimits.*:AppNodeLimit.*:StandardFormatsCorpus.*' \
+  --gtest_filter='-Readme.*:AppBatch.GnuParallel*:AppLimits.*:AppResume.GoesOnAfterSigterm:AppResume.EveryStopSignal*:AppOutputs.AFailed*:AppOutputs.SystemNames*:AppThreadLimits.*:AppNodeLimit.*:StandardFormatsCorpus.*' \
   || status=1
 
 echo "== orvanta_fault_tests under memcheck"
