@@ -315,13 +315,14 @@ int PrintInOrder(const Options& options, const std::vector<Input>& inputs, Worke
 }  // namespace
 
 int RunBatch(const Options& options, const std::vector<Input>& inputs,
-             const std::atomic<int>& stop, const EarlierCsv* earlier) {
+             const std::atomic<int>& stop, const EarlierCsv* earlier,
+             const Manifests* manifests, const RunFacts* facts) {
     const bool many = inputs.size() > 1;
     const bool terminal = IsTerminal(stderr);
     Terminal err(terminal && many);
     std::vector<std::unique_ptr<Sink>> sinks;
     std::string problem;
-    if (!OpenSinks(options, earlier, sinks, problem)) {
+    if (!OpenSinks(options, earlier, sinks, problem, manifests, facts)) {
         err.Write(stderr, problem);
         return kFailed;
     }
