@@ -1,0 +1,85 @@
+#include "Progress.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace orvanta_app {
+
+BatchEta::BatchEta(std::vector<double> weights, int jobs, double cap)
+    : weights_(std::move(weights)), after_(weights_.size() + 1, 0.0), jobs_(jobs < 1 ? 1 : jobs),
+      cap_(cap) {
+    for (std::size_t k = weights_.size(); k-- > 0;) after_[k] = after_[k + 1] + weights_[k];
+}
+
+double BatchEta::AtMost(std::size_t done) const {
+    if (cap_ <= 0 || done > weights_.size()) return -1;
+    const std::size_t left = weights_.size() - done;
+    const std::size_t jobs = static_cast<std::size_t>(jobs_);
+    return static_cast<double>((left + jobs - 1) / jobs) * cap_;
+}
+
+double BatchEta::Left(std::size_t done, double elapsed) const {
+    if (done == 0 || done > weights_.size()) return -1;
+    const double doneWeight = after_[0] - after_[done];
+    if (doneWeight <= 0) return -1;
+    double left = elapsed * after_[done] / doneWeight;
+    const double most = AtMost(done);
+    if (most >= 0 && left > most) left = most;
+    return left;
+}
+
+std::string BatchEta::LeftText(std::size_t done, double elapsed) const {
+    const double left = Left(done, elapsed);
+    const double most = AtMost(done);
+    if (left < 0) return most < 0 ? std::string() : "at most " + Clock(most) + " left";
+    std::string text = "about " + Clock(left) + " left";
+    if (most >= 0 && Clock(most) != Clock(left)) text += ", at most " + Clock(most);
+    return text;
+}
+
+std::string Clock(double seconds) {
+    const long total = std::lround(seconds < 0 ? 0 : seconds);
+    char text[48];
+    if (total >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60,
+                      total % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+    return text;
+}
+
+std::string BatchStatus(const BatchEta& eta, std::size_t done, double elapsed) {
+    std::string status = std::to_string(done) + " of " + std::to_string(eta.Count()) +
+                         " inputs done, " + Clock(elapsed) + " elapsed";
+    if (done < eta.Count()) {
+        const std::string left = eta.LeftText(done, elapsed);
+        if (!left.empty()) status += ", " + left;
+    }
+    return status;
+}
+
+std::string PlainProgress::Tick(const BatchEta& eta, std::size_t done, double elapsed) {
+    if (elapsed < every_ || (shown_ && elapsed - last_ < every_)) return std::string();
+    shown_ = true;
+    last_ = elapsed;
+    const std::string left = eta.LeftText(done, elapsed);
+    return std::to_string(done) + " of " + std::to_string(eta.Count()) + " done" +
+           (left.empty() ? std::string() : ", " + left) + "\n";
+}
+
+std::string PlainProgress::End(const BatchEta& eta, std::size_t done, double elapsed) const {
+    if (!shown_) return std::string();
+    return std::to_string(done) + " of " + std::to_string(eta.Count()) + " done in " +
+           Clock(elapsed) + "\n";
+}
+
+double InputWeight(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error || size == 0 ? 1.0 : static_cast<double>(size);
+}
+
+}  // namespace orvanta_app
