@@ -98,11 +98,13 @@ bool CheckOutputs(const Options& options, const std::vector<Input>& inputs, std:
     std::vector<Output> outputs;
     if (!options.csv.empty() && options.csv != "-") {
         outputs.push_back({"--csv", options.csv});
-        outputs.push_back({"--csv", options.csv + ".json"});
+        if (!orvanta_files::ClassifyName(options.csv).system)
+            outputs.push_back({"--csv", options.csv + ".json"});
     }
     if (!options.wide.empty()) {
         outputs.push_back({"--wide", options.wide});
-        outputs.push_back({"--wide", options.wide + ".json"});
+        if (!orvanta_files::ClassifyName(options.wide).system)
+            outputs.push_back({"--wide", options.wide + ".json"});
     }
     if (!options.jsonl.empty()) outputs.push_back({"--jsonl", options.jsonl});
     if (!options.exportMps.empty()) outputs.push_back({"--export-mps", options.exportMps});

@@ -490,14 +490,15 @@ bool OpenSinks(const Options& options, const EarlierCsv* earlier,
         if (!file.IsOpen()) return problem = file.Problem(), false;
         const bool header = earlier == nullptr || earlier->keep == 0;
         sinks.push_back(std::make_unique<CsvFileSink>(std::move(file), header, known));
-        if (facts != nullptr)
+        // A descriptor or device has no folder to hold the record beside it.
+        if (facts != nullptr && !orvanta_files::ClassifyName(options.csv).system)
             sinks.push_back(std::make_unique<RunRecordSink>(options.csv + ".json", options, *facts));
     }
     if (!options.wide.empty()) {
         LinesFile file(options.wide, Grown(options.wide, nullptr));
         if (!file.IsOpen()) return problem = file.Problem(), false;
         sinks.push_back(std::make_unique<WideSink>(std::move(file), options, known));
-        if (facts != nullptr)
+        if (facts != nullptr && !orvanta_files::ClassifyName(options.wide).system)
             sinks.push_back(std::make_unique<RunRecordSink>(options.wide + ".json", options, *facts));
     }
     if (!options.jsonl.empty()) {
