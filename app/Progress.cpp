@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -76,7 +77,30 @@ std::string PlainProgress::End(const BatchEta& eta, std::size_t done, double ela
            Clock(elapsed) + "\n";
 }
 
+namespace {
+
+// The number after "\nKEY " in the text, or 0.
+double HeaderNumber(const std::string& text, const std::string& key) {
+    const std::size_t at = text.find("\n" + key + " ");
+    if (at == std::string::npos) return 0;
+    double value = 0;
+    for (std::size_t k = at + key.size() + 2; k < text.size() && text[k] >= '0' && text[k] <= '9';
+         ++k)
+        value = value * 10 + (text[k] - '0');
+    return value;
+}
+
+}  // namespace
+
 double InputWeight(const std::string& path) {
+    // The LP text file states its sizes in its first lines: its cells, rows times columns.
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(&head[0], static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    const double cells = HeaderNumber(head, "#!ROWS") * HeaderNumber(head, "#!COLUMNS");
+    if (head.compare(0, 12, "# LP Problem") == 0 && cells > 0) return cells;
+    // Another format: its file's size, which grows with its cells.
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     return error || size == 0 ? 1.0 : static_cast<double>(size);

@@ -53,8 +53,8 @@ private:
     bool shown_ = false;
 };
 
-// The weight of an input: the size of its file, which grows with its cells (a model's rows times
-// its columns); 1 for a file that cannot be seen.
+// The weight of an input: its cells (rows times columns) as an LP text file states them in its
+// first lines, else the size of its file, which grows with them; 1 for a file that cannot be seen.
 double InputWeight(const std::string& path);
 
 }  // namespace orvanta_app

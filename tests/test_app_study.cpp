@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Progress.h"
+#include "ScopedWorkDir.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -67,6 +69,16 @@ TEST(AppStudyEta, PlainLinesComeEveryFiveSecondsAndOnceAtTheEnd) {
     };
     for (const auto& [seconds, line] : ticks) EXPECT_EQ(line, slow.Tick(eta, 1, seconds)) << seconds;
     EXPECT_EQ("4 of 4 done in 0:12\n", slow.End(eta, 4, 12.0));
+}
+
+// An LP text file weighs its cells; another file its size.
+TEST(AppStudyEta, AnInputWeighsItsCells) {
+    ScopedWorkDir dir;
+    test_files::WriteBytes("a.LP", "# LP Problem\n#====\n# Series 1\n\n#!ROWS 30\n#!COLUMNS 40\n\nx\n");
+    test_files::WriteBytes("b.mps", std::string(1234, 'x'));
+    EXPECT_DOUBLE_EQ(1200, orvanta_app::InputWeight("a.LP"));
+    EXPECT_DOUBLE_EQ(1234, orvanta_app::InputWeight("b.mps"));
+    EXPECT_DOUBLE_EQ(1, orvanta_app::InputWeight("missing.LP"));
 }
 
 }  // namespace
