@@ -348,7 +348,8 @@ int RunBatch(const Options& options, const std::vector<Input>& inputs,
         return kFailed;
     }
     // Off a terminal (a log of Slurm or nohup) a batch says how far it has come in plain lines.
-    const int exitCode = PrintInOrder(options, inputs, workers, sinks, err, !terminal && many, start);
+    const int exitCode =
+        PrintInOrder(options, inputs, workers, sinks, err, !terminal && many, start);
     workers.Join();
     return exitCode;
 }

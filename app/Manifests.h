@@ -1,6 +1,6 @@
-// The parameters of the sensor-network models that orvanta-generate's manifests (WSN_SS.manifest.csv
-// beside the models) give the inputs: appended to the result lines, so that results and the
-// networks' parameters sit on one line.
+// The parameters of the sensor-network models that orvanta-generate's manifests
+// (WSN_SS.manifest.csv beside the models) give the inputs: appended to the result lines, so that
+// results and the networks' parameters sit on one line.
 #ifndef ORVANTA_APP_MANIFESTS_H
 #define ORVANTA_APP_MANIFESTS_H
 

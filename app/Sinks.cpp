@@ -449,12 +449,14 @@ std::string WideLine(const JobResult& result, bool continuous, bool integer,
     };
     if (continuous) put(lp != nullptr ? &lpText : nullptr, {kObjective, kStatus, kSeconds, kNodes});
     if (integer)
-        put(ip != nullptr ? &ipText : nullptr, {kObjective, kStatus, kBound, kGap, kSeconds, kNodes});
+        put(ip != nullptr ? &ipText : nullptr,
+            {kObjective, kStatus, kBound, kGap, kSeconds, kNodes});
     if (continuous && integer) {
         // As papers report it: how far the integer optimum lies below the LP bound.
         const bool known = lp != nullptr && ip != nullptr && lp->solved && ip->solved &&
                            lp->outcome == OVSolveOptimal && lp->objective > 0;
-        const double ipObjective = ip != nullptr ? static_cast<double>(std::llround(ip->objective)) : 0;
+        const double ipObjective =
+            ip != nullptr ? static_cast<double>(std::llround(ip->objective)) : 0;
         line += "," + (known ? orvanta_formats::ShortestText((lp->objective - ipObjective) /
                                                             lp->objective)
                              : std::string());
@@ -492,14 +494,16 @@ bool OpenSinks(const Options& options, const EarlierCsv* earlier,
         sinks.push_back(std::make_unique<CsvFileSink>(std::move(file), header, known));
         // A descriptor or device has no folder to hold the record beside it.
         if (facts != nullptr && !orvanta_files::ClassifyName(options.csv).system)
-            sinks.push_back(std::make_unique<RunRecordSink>(options.csv + ".json", options, *facts));
+            sinks.push_back(
+                std::make_unique<RunRecordSink>(options.csv + ".json", options, *facts));
     }
     if (!options.wide.empty()) {
         LinesFile file(options.wide, Grown(options.wide, nullptr));
         if (!file.IsOpen()) return problem = file.Problem(), false;
         sinks.push_back(std::make_unique<WideSink>(std::move(file), options, known));
         if (facts != nullptr && !orvanta_files::ClassifyName(options.wide).system)
-            sinks.push_back(std::make_unique<RunRecordSink>(options.wide + ".json", options, *facts));
+            sinks.push_back(
+                std::make_unique<RunRecordSink>(options.wide + ".json", options, *facts));
     }
     if (!options.jsonl.empty()) {
         LinesFile file(options.jsonl, Grown(options.jsonl, nullptr));

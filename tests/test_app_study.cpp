@@ -67,14 +67,16 @@ TEST(AppStudyEta, PlainLinesComeEveryFiveSecondsAndOnceAtTheEnd) {
         {9.9, ""},
         {10.0, "1 of 4 done, about 0:30 left\n"},
     };
-    for (const auto& [seconds, line] : ticks) EXPECT_EQ(line, slow.Tick(eta, 1, seconds)) << seconds;
+    for (const auto& [seconds, line] : ticks)
+        EXPECT_EQ(line, slow.Tick(eta, 1, seconds)) << seconds;
     EXPECT_EQ("4 of 4 done in 0:12\n", slow.End(eta, 4, 12.0));
 }
 
 // An LP text file weighs its cells; another file its size.
 TEST(AppStudyEta, AnInputWeighsItsCells) {
     ScopedWorkDir dir;
-    test_files::WriteBytes("a.LP", "# LP Problem\n#====\n# Series 1\n\n#!ROWS 30\n#!COLUMNS 40\n\nx\n");
+    test_files::WriteBytes("a.LP",
+                           "# LP Problem\n#====\n# Series 1\n\n#!ROWS 30\n#!COLUMNS 40\n\nx\n");
     test_files::WriteBytes("b.mps", std::string(1234, 'x'));
     EXPECT_DOUBLE_EQ(1200, orvanta_app::InputWeight("a.LP"));
     EXPECT_DOUBLE_EQ(1234, orvanta_app::InputWeight("b.mps"));
