@@ -1,5 +1,6 @@
 #include "Progress.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -26,7 +27,12 @@ double BatchEta::Left(std::size_t done, double elapsed) const {
     if (done == 0 || done > weights_.size()) return -1;
     const double doneWeight = after_[0] - after_[done];
     if (doneWeight <= 0) return -1;
-    double left = elapsed * after_[done] / doneWeight;
+    // Each input left takes the seconds per weight of those done, but no more than its limits
+    // allow (the jobs share that bound).
+    const double perWeight = elapsed / doneWeight;
+    double left = 0;
+    for (std::size_t k = done; k < weights_.size(); ++k)
+        left += cap_ > 0 ? std::min(perWeight * weights_[k], cap_ / jobs_) : perWeight * weights_[k];
     const double most = AtMost(done);
     if (most >= 0 && left > most) left = most;
     return left;

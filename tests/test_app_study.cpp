@@ -33,8 +33,9 @@ TEST(AppStudyEta, WeighsWhatIsLeftAndBoundsItByTheLimits) {
         {{1, 1, 20}, 1, 0, 2, 2, 20, -1, "about 0:20 left"},
         // Equal inputs: the even share.
         {{5, 5, 5, 5}, 1, 0, 1, 3, 9, -1, "about 0:09 left"},
-        // The limits bound the estimate: 3 left on 2 jobs, at most 2 rounds of 4 s.
-        {{1, 1, 20, 20}, 2, 4, 1, 1, 8, 8, "about 0:08 left"},
+        // The limits bound each input left, 4 s on 2 jobs, and the whole: at most 2 rounds of 4 s.
+        {{1, 1, 20, 20}, 2, 4, 1, 1, 5, 8, "about 0:05 left, at most 0:08"},
+        {{1, 1, 20, 20}, 1, 4, 1, 3, 11, 12, "about 0:11 left, at most 0:12"},
         {{1, 1, 1, 1}, 2, 60, 1, 1, 3, 120, "about 0:03 left, at most 2:00"},
         // Before any input is done only the limits tell, and without them nothing.
         {{1, 1}, 1, 30, 0, 5, -1, 60, "at most 1:00 left"},
