@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "CsvSchema.h"
 #include "SensorSeries.h"
@@ -17,6 +18,9 @@ namespace fs = std::filesystem;
 std::map<std::string, std::vector<std::string>> ReadManifest(const fs::path& path,
                                                              std::size_t columns) {
     std::map<std::string, std::vector<std::string>> lines;
+    // Only a file: a pipe or device of that name is no manifest to wait for.
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return lines;
     std::ifstream in(path, std::ios::binary);
     std::string line;
     const std::string header = orvanta_generate::kManifestHeader;

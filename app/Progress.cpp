@@ -99,6 +99,9 @@ double HeaderNumber(const std::string& text, const std::string& key) {
 }  // namespace
 
 double InputWeight(const std::string& path) {
+    // A pipe or device is read by its job alone: reading its head here would take it away.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return 1.0;
     // The LP text file states its sizes in its first lines: its cells, rows times columns.
     std::ifstream in(path, std::ios::binary);
     std::string head(4096, '\0');
@@ -107,7 +110,6 @@ double InputWeight(const std::string& path) {
     const double cells = HeaderNumber(head, "#!ROWS") * HeaderNumber(head, "#!COLUMNS");
     if (head.compare(0, 12, "# LP Problem") == 0 && cells > 0) return cells;
     // Another format: its file's size, which grows with its cells.
-    std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     return error || size == 0 ? 1.0 : static_cast<double>(size);
 }

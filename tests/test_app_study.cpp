@@ -2,6 +2,9 @@
 // a CSV), the table of one line per model with both variants (--wide), the run record beside the
 // CSV, and the batch's time left weighed by the inputs' sizes.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -82,6 +85,11 @@ TEST(AppStudyEta, AnInputWeighsItsCells) {
     EXPECT_DOUBLE_EQ(1200, orvanta_app::InputWeight("a.LP"));
     EXPECT_DOUBLE_EQ(1234, orvanta_app::InputWeight("b.mps"));
     EXPECT_DOUBLE_EQ(1, orvanta_app::InputWeight("missing.LP"));
+#ifndef _WIN32
+    // A pipe is left to the job that reads it: weighing it neither waits nor takes it away.
+    ASSERT_EQ(0, mkfifo("pipe.LP", 0600));
+    EXPECT_DOUBLE_EQ(1, orvanta_app::InputWeight("pipe.LP"));
+#endif
 }
 
 }  // namespace
