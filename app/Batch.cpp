@@ -21,6 +21,7 @@
 #endif
 
 #include "Job.h"
+#include "Progress.h"
 #include "Sinks.h"
 
 namespace orvanta_app {
@@ -83,23 +84,6 @@ private:
     std::string status_;
     bool shown_ = false;
 };
-
-std::string Clock(double seconds) {
-    const long total = std::lround(seconds);
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
-    return text;
-}
-
-std::string BatchStatus(std::size_t done, std::size_t all, double elapsed) {
-    std::string status = std::to_string(done) + " of " + std::to_string(all) + " inputs done, " +
-                         Clock(elapsed) + " elapsed";
-    if (done > 0 && done < all)
-        status += ", about " +
-                  Clock(elapsed / static_cast<double>(done) * static_cast<double>(all - done)) +
-                  " left";
-    return status;
-}
 
 // The message of an exception that ended a job, kept without allocating.
 struct Failure {
@@ -225,6 +209,7 @@ public:
                 (variant == Variant::Continuous ? continuous_ : integer_).push_back(name);
     }
     bool Empty() const { return inputs_.empty() && continuous_.empty() && integer_.empty(); }
+    std::size_t InputCount() const { return inputs_.size(); }
     // "stopped: 4 of 8 inputs not solved (e.LP, ...); the integer variant of 4 not solved (a.LP,
     // ...)".
     std::string Line(std::size_t count) const {
@@ -268,9 +253,18 @@ void Print(Terminal& err, Printed& printed, int& exitCode) {
 
 // Feeds the inputs' results to the sinks in their order as they come in; returns the exit status.
 int PrintInOrder(const Options& options, const std::vector<Input>& inputs, Workers& workers,
-                 const std::vector<std::unique_ptr<Sink>>& sinks, Terminal& err,
+                 const std::vector<std::unique_ptr<Sink>>& sinks, Terminal& err, bool plain,
                  std::chrono::steady_clock::time_point start) {
     const std::size_t count = workers.Count();
+    std::vector<double> weights;
+    for (std::size_t k = 0; k < count; ++k)
+        weights.push_back(options.inputs.empty() ? 1.0 : InputWeight(inputs[k].path));
+    const int variants = (options.continuous ? 1 : 0) + (options.integer ? 1 : 0);
+    const BatchEta eta(std::move(weights), options.jobs, options.timeLimit * variants);
+    PlainProgress lines;
+    const auto elapsed = [start] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     int exitCode = kSuccess;
     Unsolved unsolved;
     Printed printed;
@@ -282,9 +276,11 @@ int PrintInOrder(const Options& options, const std::vector<Input>& inputs, Worke
         JobResult result;
         Failure failure;
         const bool done = workers.WaitFor(k, result, failure, [&] {
-            const double elapsed =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            err.SetStatus(BatchStatus(k, count, elapsed));
+            const double seconds = elapsed();
+            err.SetStatus(BatchStatus(eta, k, seconds));
+            if (!plain) return;
+            const std::string line = lines.Tick(eta, k, seconds);
+            if (!line.empty()) err.Write(stderr, line);
         });
         if (!done || result.NothingRun()) {
             unsolved.Input(name);
@@ -299,6 +295,10 @@ int PrintInOrder(const Options& options, const std::vector<Input>& inputs, Worke
         exitCode = std::max(exitCode, result.exitCode);
     }
     err.EndStatus();
+    if (plain) {
+        const std::string line = lines.End(eta, count - unsolved.InputCount(), elapsed());
+        if (!line.empty()) err.Write(stderr, line);
+    }
     for (const auto& sink : sinks) sink->End(printed);
     Print(err, printed, exitCode);
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
@@ -315,13 +315,14 @@ int PrintInOrder(const Options& options, const std::vector<Input>& inputs, Worke
 }  // namespace
 
 int RunBatch(const Options& options, const std::vector<Input>& inputs,
-             const std::atomic<int>& stop, const EarlierCsv* earlier) {
+             const std::atomic<int>& stop, const EarlierCsv* earlier,
+             const Manifests* manifests, const RunFacts* facts) {
     const bool many = inputs.size() > 1;
     const bool terminal = IsTerminal(stderr);
     Terminal err(terminal && many);
     std::vector<std::unique_ptr<Sink>> sinks;
     std::string problem;
-    if (!OpenSinks(options, earlier, sinks, problem)) {
+    if (!OpenSinks(options, earlier, sinks, problem, manifests, facts)) {
         err.Write(stderr, problem);
         return kFailed;
     }
@@ -346,7 +347,9 @@ int RunBatch(const Options& options, const std::vector<Input>& inputs,
         err.Write(stderr, std::string(kProgram) + ": cannot start a thread: " + why + "\n");
         return kFailed;
     }
-    const int exitCode = PrintInOrder(options, inputs, workers, sinks, err, start);
+    // Off a terminal (a log of Slurm or nohup) a batch says how far it has come in plain lines.
+    const int exitCode =
+        PrintInOrder(options, inputs, workers, sinks, err, !terminal && many, start);
     workers.Join();
     return exitCode;
 }

@@ -9,16 +9,20 @@
 
 #include "CommandLine.h"
 #include "Inputs.h"
+#include "Manifests.h"
 #include "Resume.h"
+#include "Sinks.h"
 
 namespace orvanta_app {
 
 // No input on the command line: the test model (inputs given but none left to solve: nothing is
 // solved). stop is set (to a signal's number) to end the run early: solves that run stop with
 // their best solution, inputs not yet begun are left out. earlier, with --resume: the CSV file
-// grows after the part of it that is kept. Returns the exit status.
+// grows after the part of it that is kept. manifests: the parameters the CSV lines take on; facts:
+// the run record beside a CSV file. Returns the exit status.
 int RunBatch(const Options& options, const std::vector<Input>& inputs,
-             const std::atomic<int>& stop, const EarlierCsv* earlier = nullptr);
+             const std::atomic<int>& stop, const EarlierCsv* earlier = nullptr,
+             const Manifests* manifests = nullptr, const RunFacts* facts = nullptr);
 
 }  // namespace orvanta_app
 

@@ -51,7 +51,11 @@ const char kUsage[] =
     "  --threads N        threads for each integer search (default 1); the same input and\n"
     "                     options give the same solution whatever the machine's load\n"
     "  --csv FILE         write one CSV line per input and variant to FILE (\"-\": standard\n"
-    "                     output, instead of the solutions)\n"
+    "                     output, instead of the solutions); a manifest of orvanta-generate\n"
+    "                     beside the inputs adds its parameters after the columns; FILE.json\n"
+    "                     beside FILE records the run: command, date, host, versions, settings\n"
+    "  --wide FILE        write one CSV line per input, its variants side by side: lp_objective,\n"
+    "                     ip_objective, ip_bound, ip_gap, lp_ip_gap ((LP - IP) / LP), ...\n"
     "  --jsonl FILE       write one JSON object per input and variant to FILE, a line each, with\n"
     "                     the CSV's columns as keys\n"
     "  --solutions DIR    write DIR/NAME.float.sol and DIR/NAME.int.sol, \"INDEX VALUE\" a line\n"
@@ -177,6 +181,8 @@ const Valued kValued[] = {
     {"--gap", "a relative gap of 0 or more", 1,
      [](const char* const* v, Options& o) { return TakeSeconds(v[0], false, o.gap); }},
     {"--csv", "a file name", 1, [](const char* const* v, Options& o) { return !(o.csv = v[0]).empty(); }},
+    {"--wide", "a file name (not \"-\")", 1,
+     [](const char* const* v, Options& o) { return !(o.wide = v[0]).empty() && o.wide != "-"; }},
     {"--jsonl", "a file name", 1,
      [](const char* const* v, Options& o) { return !(o.jsonl = v[0]).empty(); }},
     {"--solutions", "a folder", 1,
@@ -222,6 +228,10 @@ bool Combine(Options& options, std::string& problem) {
     }
     if (options.resume && (options.csv.empty() || options.csv == "-")) {
         problem = "--resume goes on with a CSV file: it needs --csv FILE";
+        return false;
+    }
+    if (options.resume && !options.wide.empty()) {
+        problem = "--wide writes the lines of this run's inputs only: it does not go with --resume";
         return false;
     }
     if ((options.shard != 0 || options.resume) && options.inputs.empty()) {

@@ -25,6 +25,8 @@ struct Options {
     // Empty: no CSV; "-": standard output, which then carries the CSV only.
     std::string csv;
     std::string solutions;
+    // Empty: no table of one line per input with its variants side by side.
+    std::string wide;
     // Empty: no JSON lines.
     std::string jsonl;
     std::string exportMps;

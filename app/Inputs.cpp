@@ -96,7 +96,16 @@ bool CheckOutputs(const Options& options, const std::vector<Input>& inputs, std:
         return false;
     }
     std::vector<Output> outputs;
-    if (!options.csv.empty() && options.csv != "-") outputs.push_back({"--csv", options.csv});
+    if (!options.csv.empty() && options.csv != "-") {
+        outputs.push_back({"--csv", options.csv});
+        if (!orvanta_files::ClassifyName(options.csv).system)
+            outputs.push_back({"--csv", options.csv + ".json"});
+    }
+    if (!options.wide.empty()) {
+        outputs.push_back({"--wide", options.wide});
+        if (!orvanta_files::ClassifyName(options.wide).system)
+            outputs.push_back({"--wide", options.wide + ".json"});
+    }
     if (!options.jsonl.empty()) outputs.push_back({"--jsonl", options.jsonl});
     if (!options.exportMps.empty()) outputs.push_back({"--export-mps", options.exportMps});
     if (!options.exportLp.empty()) outputs.push_back({"--export-lp", options.exportLp});
@@ -149,7 +158,7 @@ bool CheckOutputs(const Options& options, const std::vector<Input>& inputs, std:
         // Another run's export of the same format may be replaced; a model of another kind not.
         const bool lpText = orvanta_formats::HoldsLpText(output.path);
         const bool holdsModel =
-            output.option == "--csv" || output.option == "--jsonl"
+            output.option == "--csv" || output.option == "--jsonl" || output.option == "--wide"
                                               ? lpText || IsModelName(output.path) ||
                                                     orvanta_formats::IsMpsName(output.path)
             : output.option == "--export-mps" ? lpText || EndsWith(output.path, ".LP") ||

@@ -16,7 +16,9 @@
 #include "CommandLine.h"
 #include "Inputs.h"
 #include "Job.h"
+#include "Manifests.h"
 #include "Resume.h"
+#include "Sinks.h"
 #include "WholeFile.h"
 
 namespace {
@@ -63,6 +65,8 @@ int Run(int argc, char** argv) {
         Print(stderr, std::string(kProgram) + ": cannot write to standard output\n");
         return orvanta_app::kFailed;
     }
+    // Every slice of a series gets the same columns: the manifests of all its inputs decide them.
+    const orvanta_app::Manifests manifests(inputs);
     if (options.shard != 0) orvanta_app::SelectShard(options.shard, options.shards, inputs);
     // Two runs on one CSV would mix their lines: the second is refused while the first goes on.
     const bool csvFile = !options.csv.empty() && options.csv != "-";
@@ -81,7 +85,7 @@ int Run(int argc, char** argv) {
     orvanta_app::EarlierCsv earlier;
     if (options.resume) {
         if (!orvanta_app::ReadEarlierCsv(options.csv, orvanta_app::CsvSettings(options),
-                                         earlier, problem)) {
+                                         earlier, problem, manifests.HeaderTail())) {
             Print(stderr, std::string(kProgram) + ": " + problem + "\n");
             return orvanta_app::kBadUsage;
         }
@@ -97,9 +101,11 @@ int Run(int argc, char** argv) {
     // of a signal that ends the program in the middle of a file.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    const orvanta_app::RunFacts facts = orvanta_app::FactsOfRun(argc, argv, inputs.size());
     int exitCode = orvanta_app::RunBatch(options, inputs, g_stopSignal,
-                                         options.resume ? &earlier : nullptr);
-    if (options.resume && !orvanta_app::PutInRunOrder(options, runOrder, problem)) {
+                                         options.resume ? &earlier : nullptr, &manifests, &facts);
+    if (options.resume &&
+        !orvanta_app::PutInRunOrder(options, runOrder, problem, manifests.HeaderTail())) {
         Print(stderr, std::string(kProgram) + ": " + problem + "\n");
         exitCode = std::max(exitCode, orvanta_app::kFailed);
     }

@@ -91,8 +91,8 @@ bool IsCutLine(const std::string& tail) {
 // The records after the header (which ends at start). cut: where a last record that a killed run
 // left without its line end begins (the file's size when there is none). False, with badLine, at
 // the first record that is not a line of this version's CSV; a record quoted over line ends is one.
-bool ReadRecords(const std::string& text, std::size_t start, std::vector<Record>& records,
-                 std::size_t& cut, std::size_t& badLine) {
+bool ReadRecords(const std::string& text, std::size_t start, std::size_t columns,
+                 std::vector<Record>& records, std::size_t& cut, std::size_t& badLine) {
     std::size_t line = 2;
     for (std::size_t begin = start; begin < text.size();) {
         bool quoted = false;
@@ -116,7 +116,7 @@ bool ReadRecords(const std::string& text, std::size_t start, std::vector<Record>
         record.text = text.substr(begin, end + 1 - begin);
         record.line = line;
         if (!SplitCsvLine(text.substr(begin, end - begin), record.fields) ||
-            record.fields.size() != kColumnCount ||
+            record.fields.size() != columns ||
             (record.fields[1] != "float" && record.fields[1] != "int") ||
             !orvanta_results::IsStatusWord(record.fields[kStatus].c_str())) {
             badLine = line;
@@ -130,6 +130,14 @@ bool ReadRecords(const std::string& text, std::size_t start, std::vector<Record>
     return true;
 }
 
+// The header of a CSV with these extra columns, with its line end, and its number of columns.
+std::string HeaderWith(const std::string& extraColumns, std::size_t& columns) {
+    const std::string header = orvanta_results::CsvHeader();
+    columns = kColumnCount + static_cast<std::size_t>(
+                                 std::count(extraColumns.begin(), extraColumns.end(), ','));
+    return header.substr(0, header.size() - 1) + extraColumns + "\n";
+}
+
 bool ReadText(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     text.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -139,7 +147,7 @@ bool ReadText(const std::string& path, std::string& text) {
 }  // namespace
 
 bool ReadEarlierCsv(const std::string& path, const std::string& settings, EarlierCsv& earlier,
-                    std::string& problem) {
+                    std::string& problem, const std::string& extraColumns) {
     std::vector<std::string> ours;
     SplitCsvLine(settings, ours);
     earlier = EarlierCsv();
@@ -155,18 +163,33 @@ bool ReadEarlierCsv(const std::string& path, const std::string& settings, Earlie
         problem = "--resume cannot read '" + path + "'";
         return false;
     }
-    const std::string header = orvanta_results::CsvHeader();
+    std::size_t columns = 0;
+    const std::string header = HeaderWith(extraColumns, columns);
     // A header that a killed run cut is written again; another first line is another file.
     if (text.compare(0, header.size(), header) != 0) {
         if (text.size() < header.size() && header.compare(0, text.size(), text) == 0) return true;
+        // The same columns but for the manifests' beside the inputs: said as such.
+        std::size_t plainColumns = 0;
+        const std::string plain = HeaderWith(std::string(), plainColumns);
+        const bool sameButManifest = !extraColumns.empty() &&
+                                     text.compare(0, plain.size(), plain) == 0;
+        const std::size_t plainEnd = plain.size() - 1;
+        const bool onlyManifest = extraColumns.empty() && text.size() > plainEnd &&
+                                  text.compare(0, plainEnd, plain, 0, plainEnd) == 0 &&
+                                  text[plainEnd] == ',';
         problem = "--resume: '" + path + "' does not begin with the CSV header of this version (" +
-                  header.substr(0, header.size() - 1) + ")";
+                  header.substr(0, header.size() - 1) + ")" +
+                  (sameButManifest ? ": it was written without the parameters of the manifests "
+                                     "beside the inputs"
+                   : onlyManifest ? ": it was written with the parameters of manifests that "
+                                    "are not beside these inputs"
+                                  : "");
         return false;
     }
     std::vector<Record> records;
     std::size_t cut = 0;
     std::size_t badLine = 0;
-    if (!ReadRecords(text, header.size(), records, cut, badLine)) {
+    if (!ReadRecords(text, header.size(), columns, records, cut, badLine)) {
         problem = "--resume: line " + std::to_string(badLine) + " of '" + path +
                   "' is not a line of this version's CSV; the file is left as it was";
         return false;
@@ -174,11 +197,13 @@ bool ReadEarlierCsv(const std::string& path, const std::string& settings, Earlie
     std::map<std::pair<std::string, std::string>, std::size_t> lineOf;
     for (const Record& record : records) {
         const std::vector<std::string>& fields = record.fields;
-        const auto theirs = fields.end() - static_cast<std::ptrdiff_t>(ours.size());
-        if (!std::equal(ours.begin(), ours.end(), theirs)) {
+        // The settings are the CSV's own last columns, before any manifest's.
+        const auto theirs = fields.begin() + static_cast<std::ptrdiff_t>(kFirstSetting);
+        const auto theirsEnd = fields.begin() + static_cast<std::ptrdiff_t>(kColumnCount);
+        if (!std::equal(ours.begin(), ours.end(), theirs, theirsEnd)) {
             problem = "--resume: line " + std::to_string(record.line) + " of '" + path +
                       "' was solved with other settings (" + SettingNames() + ": " +
-                      Joined(theirs, fields.end()) + "; this run: " +
+                      Joined(theirs, theirsEnd) + "; this run: " +
                       Joined(ours.begin(), ours.end()) + ")";
             return false;
         }
@@ -198,16 +223,18 @@ bool ReadEarlierCsv(const std::string& path, const std::string& settings, Earlie
 }
 
 bool PutInRunOrder(const Options& options, const std::vector<Input>& inputs,
-                   std::string& problem) {
+                   std::string& problem, const std::string& extraColumns) {
     if (options.csv.empty() || options.csv == "-") return true;
     std::string text;
-    const std::string header = orvanta_results::CsvHeader();
+    std::size_t columns = 0;
+    const std::string header = HeaderWith(extraColumns, columns);
     if (!ReadText(options.csv, text) || text.compare(0, header.size(), header) != 0) return true;
     std::vector<Record> records;
     std::size_t cut = 0;
     std::size_t badLine = 0;
     // A file that a failed write left cut is left as it is for the next run to go on with.
-    if (!ReadRecords(text, header.size(), records, cut, badLine) || cut != text.size()) return true;
+    if (!ReadRecords(text, header.size(), columns, records, cut, badLine) || cut != text.size())
+        return true;
     std::map<std::string, long long> place;
     for (const Input& input : inputs)
         place.emplace(input.path, static_cast<long long>(place.size()));

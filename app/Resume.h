@@ -33,15 +33,17 @@ struct EarlierCsv {
 // anywhere that is not one of this version's (a blank line, a field more or less, a stray quote)
 // or two lines of one file and variant, or keeps a line solved with other settings than this
 // run's (settings: CsvSettings of the options), which would mix two studies in one file. A record
-// quoted over line ends (a name holding one) is one line.
+// quoted over line ends (a name holding one) is one line. extraColumns: the header's tail that the
+// manifests beside the inputs add (",series,..."), which the file's header has to end with too.
 bool ReadEarlierCsv(const std::string& path, const std::string& settings, EarlierCsv& earlier,
-                    std::string& problem);
+                    std::string& problem, const std::string& extraColumns = std::string());
 
 // After a run that went on with the CSV of options.csv: its lines put in the order of one run over
 // inputs (each input's continuous line, then its integer one; a line of a file not among them
 // stays behind the line it follows), without the lines of stopped solves that were solved again.
 // The file is replaced whole; false, with problem set, when that fails.
-bool PutInRunOrder(const Options& options, const std::vector<Input>& inputs, std::string& problem);
+bool PutInRunOrder(const Options& options, const std::vector<Input>& inputs, std::string& problem,
+                   const std::string& extraColumns = std::string());
 
 // Marks the variants of the inputs that earlier holds, and leaves out the inputs of which every
 // variant asked for is done.

@@ -1,9 +1,22 @@
 #include "Sinks.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <ctime>
 #include <system_error>
+#include <thread>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "CsvSchema.h"
 #include "ModelFiles.h"
@@ -11,6 +24,13 @@
 #include "orvanta/OVLpText.h"
 #include "NumberText.h"
 #include "WholeFile.h"
+
+#ifndef ORVANTA_CLP_VERSION
+#define ORVANTA_CLP_VERSION "unknown"
+#endif
+#ifndef ORVANTA_CBC_VERSION
+#define ORVANTA_CBC_VERSION "unknown"
+#endif
 
 namespace orvanta_app {
 namespace {
@@ -50,32 +70,116 @@ private:
     bool failed_ = false;
 };
 
-std::string CsvBlock(const JobResult& result) {
+// The CSV's lines of one input, each with the manifest's fields of the input after its columns.
+std::string CsvBlock(const JobResult& result, const Manifests& manifests) {
     std::string block;
-    for (const VariantOutput& variant : result.variants) block += CsvLine(variant.record);
+    for (const VariantOutput& variant : result.variants) {
+        std::string line = CsvLine(variant.record);
+        line.insert(line.size() - 1, manifests.CsvTail(variant.record.file));
+        block += line;
+    }
     return block;
 }
 
 class CsvToStdoutSink : public Sink {
 public:
-    void Begin(Printed& printed) override { printed.out += orvanta_results::CsvHeader(); }
+    explicit CsvToStdoutSink(const Manifests& manifests) : manifests_(manifests) {}
+    void Begin(Printed& printed) override { printed.out += CsvHeaderOf(manifests_); }
     void Take(const JobResult& result, Printed& printed) override {
-        printed.out += CsvBlock(result);
+        printed.out += CsvBlock(result, manifests_);
     }
+
+private:
+    const Manifests& manifests_;
 };
 
 class CsvFileSink : public Sink {
 public:
-    CsvFileSink(LinesFile file, bool header) : file_(std::move(file)), header_(header) {}
+    CsvFileSink(LinesFile file, bool header, const Manifests& manifests)
+        : file_(std::move(file)), header_(header), manifests_(manifests) {}
     void Begin(Printed&) override {
-        if (header_) file_.Write(orvanta_results::CsvHeader());
+        if (header_) file_.Write(CsvHeaderOf(manifests_));
     }
-    void Take(const JobResult& result, Printed&) override { file_.Write(CsvBlock(result)); }
+    void Take(const JobResult& result, Printed&) override {
+        file_.Write(CsvBlock(result, manifests_));
+    }
     void End(Printed& printed) override { file_.End(printed); }
 
 private:
     LinesFile file_;
     bool header_;
+    const Manifests& manifests_;
+};
+
+// A record's fields as CSV text, one string per column.
+struct ColumnTexts {
+    std::string text[orvanta_results::kColumnCount];
+    bool empty[orvanta_results::kColumnCount] = {};
+    void Text(std::size_t column, const std::string& value) {
+        text[column] = orvanta_results::CsvField(value);
+    }
+    void Whole(std::size_t column, long long value) { text[column] = std::to_string(value); }
+    void Real(std::size_t column, double value) {
+        text[column] = orvanta_formats::ShortestText(value);
+    }
+    void Empty(std::size_t column) { empty[column] = true; }
+};
+
+// --wide: one line per input with its variants side by side, the columns of the Python module's
+// series table, so that one reader takes both.
+class WideSink : public Sink {
+public:
+    WideSink(LinesFile file, const Options& options, const Manifests& manifests)
+        : file_(std::move(file)), continuous_(options.continuous), integer_(options.integer),
+          manifests_(manifests) {}
+    void Begin(Printed&) override { file_.Write(WideHeader(continuous_, integer_, manifests_)); }
+    void Take(const JobResult& result, Printed&) override {
+        file_.Write(WideLine(result, continuous_, integer_, manifests_));
+    }
+    void End(Printed& printed) override { file_.End(printed); }
+
+private:
+    LinesFile file_;
+    bool continuous_;
+    bool integer_;
+    const Manifests& manifests_;
+};
+
+// The run's record beside the CSV, FILE.json: written whole before the first input and again,
+// with how the run went, after the last.
+class RunRecordSink : public Sink {
+public:
+    RunRecordSink(std::string path, const Options& options, RunFacts facts)
+        : path_(std::move(path)), options_(options), facts_(std::move(facts)),
+          start_(std::chrono::steady_clock::now()) {}
+    void Begin(Printed& printed) override { Write(printed, nullptr); }
+    void Take(const JobResult&, Printed&) override { ++solved_; }
+    void End(Printed& printed) override {
+        RunEnd end;
+        end.solved = solved_;
+        end.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        Write(printed, &end);
+    }
+
+private:
+    void Write(Printed& printed, const RunEnd* end) {
+        orvanta_files::WholeFile file(path_);
+        file.Write(RunRecordJson(options_, facts_, end));
+        if (const std::error_code error = file.Commit()) {
+            if (failed_) return;
+            failed_ = true;
+            printed.err += CannotWrite(path_, error);
+            printed.exitCode = std::max(printed.exitCode, kFailed);
+        }
+    }
+
+    std::string path_;
+    const Options& options_;
+    RunFacts facts_;
+    std::chrono::steady_clock::time_point start_;
+    std::size_t solved_ = 0;
+    bool failed_ = false;
 };
 
 class JsonLinesSink : public Sink {
@@ -218,6 +322,149 @@ std::unique_ptr<orvanta_files::GrowingFile> Grown(const std::string& path,
 
 }  // namespace
 
+namespace {
+
+// A word as a POSIX shell reads it back: as it is when it holds only safe characters.
+std::string ShellWord(const std::string& word) {
+    const char* safe = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-./=:,+@%";
+    if (!word.empty() && word.find_first_not_of(safe) == std::string::npos) return word;
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string HostName() {
+#ifdef _WIN32
+    char name[256] = {};
+    DWORD size = sizeof name;
+    if (GetComputerNameA(name, &size) != 0) return std::string(name, size);
+    return std::string();
+#else
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return std::string();
+    return name;
+#endif
+}
+
+std::string UtcNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &now);
+#else
+    gmtime_r(&now, &utc);
+#endif
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return text;
+}
+
+// A JSON number, or null for a limit not set.
+std::string JsonLimit(double value) {
+    return value > 0 ? orvanta_formats::ShortestText(value) : std::string("null");
+}
+
+}  // namespace
+
+RunFacts FactsOfRun(int argc, const char* const* argv, std::size_t count) {
+    RunFacts facts;
+    for (int k = 0; k < argc; ++k) facts.command += (k == 0 ? "" : " ") + ShellWord(argv[k]);
+    facts.date = UtcNow();
+    facts.host = HostName();
+    facts.models = count;
+    return facts;
+}
+
+std::string RunRecordJson(const Options& options, const RunFacts& facts, const RunEnd* end) {
+    std::string variants;
+    if (options.continuous) variants += "\"float\"";
+    if (options.integer) variants += std::string(variants.empty() ? "" : ", ") + "\"int\"";
+    std::string json = "{\n";
+    const auto put = [&json](const char* key, const std::string& value) {
+        json += std::string(json.size() > 2 ? ",\n" : "") + "  " + JsonString(key) + ": " + value;
+    };
+    put("command", JsonString(facts.command));
+    put("date", JsonString(facts.date));
+    put("host", JsonString(facts.host));
+    put("cores", std::to_string(std::thread::hardware_concurrency()));
+    put("program", JsonString(kProgram));
+    put("orvanta", JsonString(kVersion));
+    put("clp", JsonString(ORVANTA_CLP_VERSION));
+    put("cbc", JsonString(ORVANTA_CBC_VERSION));
+    put("variants", "[" + variants + "]");
+    put("jobs", std::to_string(options.jobs));
+    put("threads", std::to_string(options.threads));
+    put("time_limit", JsonLimit(options.timeLimit));
+    put("node_limit", options.nodeLimit > 0 ? std::to_string(options.nodeLimit) : "null");
+    put("gap_limit", JsonLimit(options.gap));
+    if (!options.csv.empty()) put("results", JsonString(options.csv));
+    if (!options.wide.empty()) put("wide", JsonString(options.wide));
+    put("models", std::to_string(facts.models));
+    if (end != nullptr) {
+        put("solved", std::to_string(end->solved));
+        put("seconds", orvanta_formats::FixedText(end->seconds, 3));
+    }
+    return json + "\n}\n";
+}
+
+std::string CsvHeaderOf(const Manifests& manifests) {
+    const std::string header = orvanta_results::CsvHeader();
+    return header.substr(0, header.size() - 1) + manifests.HeaderTail() + "\n";
+}
+
+std::string WideHeader(bool continuous, bool integer, const Manifests& manifests) {
+    std::string header = "name,file";
+    for (const std::string& name : manifests.Columns()) header += "," + name;
+    header += ",rows,columns,ones";
+    if (continuous) header += ",lp_objective,lp_status,lp_seconds,lp_nodes";
+    if (integer) header += ",ip_objective,ip_status,ip_bound,ip_gap,ip_seconds,ip_nodes";
+    if (continuous && integer) header += ",lp_ip_gap";
+    for (std::size_t c = orvanta_results::kFirstSetting; c < orvanta_results::kColumnCount; ++c)
+        header += "," + std::string(orvanta_results::kColumnNames[c]);
+    return header + "\n";
+}
+
+std::string WideLine(const JobResult& result, bool continuous, bool integer,
+                     const Manifests& manifests) {
+    using namespace orvanta_results;
+    const orvanta_results::SolveRecord* lp = nullptr;
+    const orvanta_results::SolveRecord* ip = nullptr;
+    for (const VariantOutput& variant : result.variants)
+        (variant.record.integer ? ip : lp) = &variant.record;
+    const orvanta_results::SolveRecord* any = lp != nullptr ? lp : ip;
+    if (any == nullptr) return std::string();
+    ColumnTexts lpText;
+    ColumnTexts ipText;
+    if (lp != nullptr) EachField(*lp, lpText);
+    if (ip != nullptr) EachField(*ip, ipText);
+    const ColumnTexts& anyText = lp != nullptr ? lpText : ipText;
+    std::string line =
+        any->hasFile ? CsvField(std::filesystem::path(any->file).filename().string()) : "";
+    line += "," + anyText.text[kFile] + manifests.CsvTail(any->file);
+    for (const Column c : {kRows, kColumns, kOnes}) line += "," + anyText.text[c];
+    // A variant not solved (a stop) leaves its fields empty.
+    const auto put = [&line](const ColumnTexts* texts, const std::vector<Column>& columns) {
+        for (const Column c : columns) line += "," + (texts != nullptr ? texts->text[c] : "");
+    };
+    if (continuous) put(lp != nullptr ? &lpText : nullptr, {kObjective, kStatus, kSeconds, kNodes});
+    if (integer)
+        put(ip != nullptr ? &ipText : nullptr,
+            {kObjective, kStatus, kBound, kGap, kSeconds, kNodes});
+    if (continuous && integer) {
+        // As papers report it: how far the integer optimum lies below the LP bound.
+        const bool known = lp != nullptr && ip != nullptr && lp->solved && ip->solved &&
+                           lp->outcome == OVSolveOptimal && lp->objective > 0;
+        const double ipObjective =
+            ip != nullptr ? static_cast<double>(std::llround(ip->objective)) : 0;
+        line += "," + (known ? orvanta_formats::ShortestText((lp->objective - ipObjective) /
+                                                            lp->objective)
+                             : std::string());
+    }
+    for (std::size_t c = kFirstSetting; c < kColumnCount; ++c) line += "," + anyText.text[c];
+    return line + "\n";
+}
+
 std::string JsonLine(const orvanta_results::SolveRecord& record) {
     JsonLayout layout;
     orvanta_results::EachField(record, layout);
@@ -225,7 +472,8 @@ std::string JsonLine(const orvanta_results::SolveRecord& record) {
 }
 
 bool OpenSinks(const Options& options, const EarlierCsv* earlier,
-               std::vector<std::unique_ptr<Sink>>& sinks, std::string& problem) {
+               std::vector<std::unique_ptr<Sink>>& sinks, std::string& problem,
+               const Manifests* manifests, const RunFacts* facts) {
     using orvanta_formats::StandardFormat;
     if (options.write)
         sinks.push_back(std::make_unique<LpTextSink>(options.series, options.experiment));
@@ -235,13 +483,27 @@ bool OpenSinks(const Options& options, const EarlierCsv* earlier,
     if (!options.exportLp.empty())
         sinks.push_back(
             std::make_unique<ExportSink>(options.exportLp, StandardFormat::Lp, options.integer));
+    static const Manifests kNone;
+    const Manifests& known = manifests != nullptr ? *manifests : kNone;
     if (options.csv != "-") sinks.push_back(std::make_unique<ConsoleSink>());
-    if (options.csv == "-") sinks.push_back(std::make_unique<CsvToStdoutSink>());
+    if (options.csv == "-") sinks.push_back(std::make_unique<CsvToStdoutSink>(known));
     if (!options.csv.empty() && options.csv != "-") {
         LinesFile file(options.csv, Grown(options.csv, earlier));
         if (!file.IsOpen()) return problem = file.Problem(), false;
         const bool header = earlier == nullptr || earlier->keep == 0;
-        sinks.push_back(std::make_unique<CsvFileSink>(std::move(file), header));
+        sinks.push_back(std::make_unique<CsvFileSink>(std::move(file), header, known));
+        // A descriptor or device has no folder to hold the record beside it.
+        if (facts != nullptr && !orvanta_files::ClassifyName(options.csv).system)
+            sinks.push_back(
+                std::make_unique<RunRecordSink>(options.csv + ".json", options, *facts));
+    }
+    if (!options.wide.empty()) {
+        LinesFile file(options.wide, Grown(options.wide, nullptr));
+        if (!file.IsOpen()) return problem = file.Problem(), false;
+        sinks.push_back(std::make_unique<WideSink>(std::move(file), options, known));
+        if (facts != nullptr && !orvanta_files::ClassifyName(options.wide).system)
+            sinks.push_back(
+                std::make_unique<RunRecordSink>(options.wide + ".json", options, *facts));
     }
     if (!options.jsonl.empty()) {
         LinesFile file(options.jsonl, Grown(options.jsonl, nullptr));

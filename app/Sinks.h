@@ -10,6 +10,7 @@
 
 #include "CommandLine.h"
 #include "Job.h"
+#include "Manifests.h"
 #include "Resume.h"
 #include "orvanta/OVMathModel.h"
 
@@ -42,10 +43,42 @@ public:
     virtual void End(Printed&) {}
 };
 
+// What the run record beside the CSV says of how the results were made.
+struct RunFacts {
+    std::string command;  // the command line, its words quoted for a POSIX shell where needed
+    std::string date;     // when the run began, UTC: "2027-01-02T19:22:07Z"
+    std::string host;
+    std::size_t models = 0;  // the inputs this run solves
+};
+
+// How the run went, once it is over.
+struct RunEnd {
+    std::size_t solved = 0;  // the inputs with a result
+    double seconds = 0;
+};
+
+// The facts of a run of the program with these arguments over count inputs, now, on this host.
+RunFacts FactsOfRun(int argc, const char* const* argv, std::size_t count);
+
+// The run record as a JSON object (with its line end): the facts, the versions of the program and
+// of the engines it was built with, the settings; end, when the run is over, adds how it went.
+std::string RunRecordJson(const Options& options, const RunFacts& facts, const RunEnd* end);
+
+// The CSV's header with the manifests' columns after its own, with its line end.
+std::string CsvHeaderOf(const Manifests& manifests);
+// The header and the line of one input of --wide, with their line ends (no line for an input
+// without a result).
+std::string WideHeader(bool continuous, bool integer, const Manifests& manifests);
+std::string WideLine(const JobResult& result, bool continuous, bool integer,
+                     const Manifests& manifests);
+
 // The sinks that the options ask for, in the order they print; false, with problem set (one
 // line), when one cannot be opened. earlier, with --resume: the CSV grows after what it keeps.
+// manifests: the parameters the CSV lines take on (none when null); facts: the run record beside a
+// CSV file (none when null).
 bool OpenSinks(const Options& options, const EarlierCsv* earlier,
-               std::vector<std::unique_ptr<Sink>>& sinks, std::string& problem);
+               std::vector<std::unique_ptr<Sink>>& sinks, std::string& problem,
+               const Manifests* manifests = nullptr, const RunFacts* facts = nullptr);
 
 // A record as one JSON object on one line (with its line end): the CSV's columns as its keys,
 // null for an empty field.

@@ -115,17 +115,23 @@ def test_orvanta_report_on_the_csv_of_orvanta_solve(tmp_path):
         subprocess.run([GENERATE, "--sensors", str(sensors), "--targets", "6", "--count", "2",
                         "--series", str(series), "--folder", "."], cwd=tmp_path, check=True,
                        env=program_environment())
-    subprocess.run([SOLVE, "--csv", "results.csv", "output"], cwd=tmp_path, check=True,
-                   env=program_environment())
-    done = subprocess.run([REPORT, "results.csv", "--out", "report"], cwd=tmp_path,
-                          capture_output=True, text=True)
-    assert done.returncode == 0, done.stderr
-    assert done.stdout == "report/index.html\n"
-    totals = pandas.read_csv(tmp_path / "report" / "summary.csv")
-    assert list(totals["sensors"]) == [40, 80] and list(totals["models"]) == [2, 2]
-    run = json.loads((tmp_path / "report" / "run.json").read_text())
-    assert run["results"] == "results.csv" and run["threads"] == "1"
-    assert run["time_limit"] is None and run["version"] == orvanta.__version__
+    subprocess.run([SOLVE, "--csv", "results.csv", "--wide", "wide.csv", "output"], cwd=tmp_path,
+                   check=True, env=program_environment())
+    # The lines per variant and the table of one line per model give the same report.
+    for results, out in (("results.csv", "report"), ("wide.csv", "wide")):
+        done = subprocess.run([REPORT, results, "--out", out], cwd=tmp_path,
+                              capture_output=True, text=True)
+        assert done.returncode == 0, done.stderr
+        assert done.stdout == f"{out}/index.html\n"
+        totals = pandas.read_csv(tmp_path / out / "summary.csv")
+        assert list(totals["sensors"]) == [40, 80] and list(totals["models"]) == [2, 2]
+        run = json.loads((tmp_path / out / "run.json").read_text())
+        assert run["results"] == "results.csv" and run["threads"] == 1
+        assert run["time_limit"] is None and run["orvanta"] == orvanta.__version__
+        assert run["command"].endswith(" --csv results.csv --wide wide.csv output")
+        assert run["clp"] == orvanta._orvanta._built_with["clp"] and run["models"] == 4
+    assert (pandas.read_csv(tmp_path / "report" / "summary.csv")
+            .equals(pandas.read_csv(tmp_path / "wide" / "summary.csv")))
     results = pandas.read_csv(tmp_path / "report" / "results.csv")
     assert list(results["targets"]) == [6] * 4
     solved = orvanta.solve(orvanta.read_lp(tmp_path / "output" / "WSN_01_000.LP"))

@@ -343,8 +343,10 @@ TEST(Recipes, SlurmArrayJob) {
     fs::create_directories("one");
     fs::copy("work/study", "one/study", fs::copy_options::recursive);
     fs::current_path("one");
-    const std::string single =
-        Output("'" + kSolve + "' --csv - --time-limit 60 --solutions vectors study/output");
+    // Its lines only: a run this long says how far it has come on stderr.
+    const std::string single = Output("'" + kSolve +
+                                      "' --csv - --time-limit 60 --solutions vectors study/output"
+                                      " 2>/dev/null");
     fs::current_path(d);
     ASSERT_EQ(25u, Lines(single).size()) << single;
     EXPECT_EQ(WithoutSeconds(single), WithoutSeconds(ReadBytes("work/results.csv")));
