@@ -47,7 +47,7 @@ constexpr double kRinsRightParts = 1 << 20;
 CbcRun::CbcRun(std::unique_ptr<OsiClpSolverInterface> lp, SolveWatch* watch)
     : silent_(std::make_unique<SilentHandler>()), lp_(std::move(lp)) {
     Silence(*lp_, *silent_);
-    if (watch != nullptr) Watch(*lp_->getModelPtr(), *watch, false);
+    if (watch != nullptr) Watch(*lp_->getModelPtr(), *watch);
 }
 
 CbcRun::~CbcRun() = default;

@@ -28,8 +28,8 @@ class SilentHandler;
 
 class CbcRun {
 public:
-    // A run on `lp`, its own: silenced, and with a watch the simplex is watched for the time
-    // limit.
+    // A run on `lp`, its own: silenced, and with a watch its simplex (and every copy the model
+    // makes) asks the watch at every iteration (Watch in WatchHandlers.h).
     CbcRun(std::unique_ptr<OsiClpSolverInterface> lp, SolveWatch* watch);
     CbcRun(const CbcRun&) = delete;
     CbcRun& operator=(const CbcRun&) = delete;
@@ -73,10 +73,6 @@ private:
 // bound proven before it, which an abandoned run keeps.
 Level Outcome(CbcModel& model, const double* found, const PackingProblem& problem, double best,
               double floor, double bound, const SolveWatch& watch);
-
-// Two solutions differ by a whole number: the search prunes every node that cannot beat its
-// cutoff by almost one.
-void PruneByWholeUnits(CbcModel& model);
 
 // Two solutions differ by a whole number: the search prunes every node that cannot beat its
 // cutoff by almost one.
