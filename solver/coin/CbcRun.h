@@ -74,6 +74,11 @@ private:
 Level Outcome(CbcModel& model, const double* found, const PackingProblem& problem, double best,
               double floor, double bound, const SolveWatch& watch);
 
+// CLP's initial solve puts a SIGINT handler of its own in place for its duration and then puts
+// back the one it found; solves on several threads at once cross their restores and leave the
+// host's handler lost. The LP (and every copy made of it) is told to leave the signals alone.
+void LeaveSignalsAlone(OsiClpSolverInterface& lp);
+
 // Two solutions differ by a whole number: the search prunes every node that cannot beat its
 // cutoff by almost one.
 void PruneByWholeUnits(CbcModel& model);

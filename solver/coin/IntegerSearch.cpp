@@ -116,6 +116,7 @@ private:
     bool Root() {
         solver_ = std::make_unique<OsiClpSolverInterface>();
         Silence(*solver_, silent_);
+        LeaveSignalsAlone(*solver_);
         LoadRelaxation(*solver_, search_);
         Watch(*solver_->getModelPtr(), watch_);
         // The single-cell rows are bounds already, so CLP's presolve would only cost time.
