@@ -97,6 +97,36 @@ TEST_F(AppLimits, SigintStopsTheSearchAndASecondEndsTheProgram) {
     EXPECT_EQ(SIGINT, WTERMSIG(killed.status));
 }
 
+// The seconds of the last whole progress line on stderr ("integer: 8.0 s, ..."), -1 before one.
+double LastProgressSeconds(const std::string& err) {
+    const std::size_t end = err.rfind('\n');
+    if (end == std::string::npos) return -1;
+    const std::size_t start = err.rfind('\n', end - 1);
+    const std::string line = err.substr(start == std::string::npos ? 0 : start + 1, end);
+    const std::string head = "integer: ";
+    if (line.compare(0, head.size(), head) != 0) return -1;
+    return std::strtod(line.c_str() + head.size(), nullptr);
+}
+
+// Guards a SIGINT during the rounds (8 s in: on this model, the neighbourhood searches around the
+// incumbent), whose small CBC searches once neither called the progress function nor heeded a
+// stop: the signal must be heard long before the time limit, so the search ends interrupted.
+TEST_F(AppLimits, SigintDuringTheRoundsEndsTheSearchBeforeTheTimeLimit) {
+    const pid_t pid = StartSolve({"--int", "--progress", "--time-limit", "20", file_},
+                                 "limits.out", "limits.err");
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    bool ended = false;
+    while (!(ended = waitpid(pid, &status, WNOHANG) == pid) &&
+           LastProgressSeconds(ReadBytes("limits.err")) < 8)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(ended) << ReadBytes("limits.err");
+    kill(pid, SIGINT);
+    waitpid(pid, &status, 0);
+    const Finished run{status, ReadBytes("limits.out"), ReadBytes("limits.err")};
+    ExpectStoppedSolution(run, "interrupted", 1);
+}
+
 // Guards the progress lines against a node count that goes back (the searches that run side by
 // side each tell their own count; the last line, at the end of the solve, showed a smaller one).
 TEST_F(AppLimits, ProgressNodeCountNeverDrops) {

@@ -16,6 +16,7 @@
 #include <CglProbing.hpp>
 #include <CglTwomir.hpp>
 #include <CglZeroHalf.hpp>
+#include <ClpSolve.hpp>
 #include <OsiClpSolverInterface.hpp>
 
 #include <algorithm>
@@ -47,7 +48,8 @@ constexpr double kRinsRightParts = 1 << 20;
 CbcRun::CbcRun(std::unique_ptr<OsiClpSolverInterface> lp, SolveWatch* watch)
     : silent_(std::make_unique<SilentHandler>()), lp_(std::move(lp)) {
     Silence(*lp_, *silent_);
-    if (watch != nullptr) Watch(*lp_->getModelPtr(), *watch, false);
+    LeaveSignalsAlone(*lp_);
+    if (watch != nullptr) Watch(*lp_->getModelPtr(), *watch);
 }
 
 CbcRun::~CbcRun() = default;
@@ -105,6 +107,15 @@ Level Found(SolveWatch& watch, double bound, std::vector<double> solution) {
     watch.Tell(Standing{true, Objective(solution), bound, 0}, false);
     level.solution = std::move(solution);
     return level;
+}
+
+void LeaveSignalsAlone(OsiClpSolverInterface& lp) {
+    // ClpSolve's special option 2 at 1: no interrupt handling. The other options stay CLP's
+    // defaults, which the LP holds until it is told otherwise (nothing here tells it).
+    constexpr int kInterruptHandling = 2;
+    ClpSolve options;
+    options.setSpecialOption(kInterruptHandling, 1);
+    lp.setSolveOptions(options);
 }
 
 void PruneByWholeUnits(CbcModel& model) { model.setCutoffIncrement(kCutoffIncrement); }

@@ -28,8 +28,8 @@ class SilentHandler;
 
 class CbcRun {
 public:
-    // A run on `lp`, its own: silenced, and with a watch the simplex is watched for the time
-    // limit.
+    // A run on `lp`, its own: silenced, and with a watch its simplex (and every copy the model
+    // makes) asks the watch at every iteration (Watch in WatchHandlers.h).
     CbcRun(std::unique_ptr<OsiClpSolverInterface> lp, SolveWatch* watch);
     CbcRun(const CbcRun&) = delete;
     CbcRun& operator=(const CbcRun&) = delete;
@@ -74,9 +74,10 @@ private:
 Level Outcome(CbcModel& model, const double* found, const PackingProblem& problem, double best,
               double floor, double bound, const SolveWatch& watch);
 
-// Two solutions differ by a whole number: the search prunes every node that cannot beat its
-// cutoff by almost one.
-void PruneByWholeUnits(CbcModel& model);
+// CLP's initial solve puts a SIGINT handler of its own in place for its duration and then puts
+// back the one it found; solves on several threads at once cross their restores and leave the
+// host's handler lost. The LP (and every copy made of it) is told to leave the signals alone.
+void LeaveSignalsAlone(OsiClpSolverInterface& lp);
 
 // Two solutions differ by a whole number: the search prunes every node that cannot beat its
 // cutoff by almost one.

@@ -71,7 +71,7 @@ EngineResult SolveContinuous(const PackingProblem& problem, SolveWatch& watch) {
         simplex.loadProblem(matrix, nullptr, upper.data(), objective.data(), nullptr,
                             problem.rowUpper.data());
         simplex.setOptimizationDirection(-1.0);
-        Watch(simplex, watch, true);
+        Watch(simplex, watch);
         // Primal without presolve: x = 0 is a feasible start and the single-cell rows are already
         // bounds; barrier's crossover aborts on some models (bench/DECISIONS.md#clp-primal).
         simplex.primal();

@@ -116,8 +116,9 @@ private:
     bool Root() {
         solver_ = std::make_unique<OsiClpSolverInterface>();
         Silence(*solver_, silent_);
+        LeaveSignalsAlone(*solver_);
         LoadRelaxation(*solver_, search_);
-        Watch(*solver_->getModelPtr(), watch_, true);
+        Watch(*solver_->getModelPtr(), watch_);
         // The single-cell rows are bounds already, so CLP's presolve would only cost time.
         solver_->setHintParam(OsiDoPresolveInInitial, false, OsiHintDo);
         solver_->initialSolve();
@@ -168,7 +169,7 @@ private:
         double objective = Objective(std::vector<double>(
             solver_->getColSolution(), solver_->getColSolution() + search_.columns));
         for (long long round = 0; round < settings_.cliqueRounds; ++round) {
-            if (watch_.ShouldStop()) return;
+            if (watch_.Check()) return;
             const std::vector<std::vector<int>> cliques = ViolatedCliques(
                 graph_, solver_->getColSolution(),
                 static_cast<int>(std::min<long long>(settings_.cliqueCuts, INT_MAX)));

@@ -70,6 +70,9 @@ std::vector<double> SearchFree(const PackingProblem& problem, const std::vector<
     lp.loadProblem(static_cast<int>(n), static_cast<int>(rows.size()), starts.data(), cells.data(),
                    ones.data(), lower.data(), upper.data(), objective.data(), nullptr,
                    capacity.data());
+    // Its simplex, and the copies that the search makes, ask the watch at every iteration: a
+    // node of a search beside the main one can take long.
+    Watch(*lp.getModelPtr(), watch);
     lp.setObjSense(-1.0);
     for (int f = 0; f < static_cast<int>(n); ++f) lp.setInteger(f);
     lp.initialSolve();

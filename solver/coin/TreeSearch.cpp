@@ -66,6 +66,12 @@ Level SearchTarget(const SearchContext& context, const TreeGoal& goal,
     const PackingProblem& search = context.problem;
     const SearchSettings& settings = context.settings;
     const double best = Objective(goal.incumbent);
+    // A stop asked for before it starts leaves out the preprocessing too: it proves nothing.
+    if (context.watch.ShouldStop()) {
+        Level level;
+        level.bound = goal.bound;
+        return level;
+    }
     CbcRun run(std::move(lp), &context.watch);
     if (const TargetBounds* cut = goal.cut) {
         OsiClpSolverInterface& bounded = run.Lp();

@@ -31,22 +31,16 @@ double SearchBound(const CbcModel& model, double rootBound) {
     return WholeBound(model.getBestPossibleObjValue(), rootBound);
 }
 
-ClpWatchHandler::ClpWatchHandler(SolveWatch& watch, bool callsHost)
-    : watch_(&watch), callsHost_(callsHost) {}
+ClpWatchHandler::ClpWatchHandler(SolveWatch& watch) : watch_(&watch) {}
 
 int ClpWatchHandler::event(Event whichEvent) {
     if (whichEvent != endOfIteration) return -1;
-    if (callsHost_) {
-        Standing standing;
-        standing.bound = std::numeric_limits<double>::infinity();
-        watch_->Tell(standing, false);
-    }
-    return watch_->ShouldStop() ? 0 : -1;
+    return watch_->Check() ? 0 : -1;
 }
 
-void Watch(ClpSimplex& simplex, SolveWatch& watch, bool callsHost) {
+void Watch(ClpSimplex& simplex, SolveWatch& watch) {
     if (!watch.Watches()) return;
-    const ClpWatchHandler handler(watch, callsHost);
+    const ClpWatchHandler handler(watch);
     simplex.passInEventHandler(&handler);
     if (watch.HasTimeLimit()) simplex.setMaximumWallSeconds(watch.Remaining());
 }
@@ -91,7 +85,7 @@ CbcStopHandler::CbcStopHandler(SolveWatch& watch) : watch_(&watch) {}
 CbcEventHandler::CbcAction CbcStopHandler::event(CbcEvent whichEvent) {
     if (whichEvent != node && whichEvent != heuristicPass && whichEvent != treeStatus)
         return noAction;
-    return watch_->ShouldStop() ? stop : noAction;
+    return watch_->Check() ? stop : noAction;
 }
 
 CbcEventHandler* CbcStopHandler::clone() const { return new CbcStopHandler(*this); }

@@ -14,24 +14,22 @@ class ClpSimplex;
 
 namespace orvanta_solver {
 
-// For CLP's simplex iterations: the time limit and a stop asked for earlier; with callsHost also
-// the callback (told of no solution until the simplex ends). The node LPs of the integer search
-// leave the callback to the search's own handler.
+// For CLP's simplex iterations: the time limit, a stop asked for earlier, and the callback at its
+// interval (told the standing of the search around the simplex, or no solution before one).
 class ClpWatchHandler : public ClpEventHandler {
 public:
-    ClpWatchHandler(SolveWatch& watch, bool callsHost);
+    explicit ClpWatchHandler(SolveWatch& watch);
     int event(Event whichEvent) override;
     ClpEventHandler* clone() const override;
 
 private:
     SolveWatch* watch_;
-    bool callsHost_;
 };
 
 // The time limit for the simplex, and the handler above when the solve is watched at all (the
 // engine frees its old handler before it copies the new one, so a failed copy would leave it a
-// freed one: the default options leave it alone).
-void Watch(ClpSimplex& simplex, SolveWatch& watch, bool callsHost);
+// freed one: the default options leave it alone). The models that copy the simplex copy both.
+void Watch(ClpSimplex& simplex, SolveWatch& watch);
 
 // For CBC's search: at every node, solution and heuristic pass, the best solution and bound are
 // told to the watch, which applies the limits, the gap and the callback. rootBound is a whole
@@ -50,7 +48,9 @@ private:
     double best_;
 };
 
-// For the small searches beside the main one: a stop asked for earlier, or the time limit.
+// For the small searches beside the main one, which have no standing of their own to tell: at
+// every node and heuristic pass the time limit, a stop asked for earlier, and the callback at its
+// interval.
 class CbcStopHandler : public CbcEventHandler {
 public:
     explicit CbcStopHandler(SolveWatch& watch);

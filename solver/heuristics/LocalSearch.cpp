@@ -11,7 +11,8 @@ namespace orvanta_solver {
 
 namespace {
 
-// The watch is asked this often (in steps): its clock costs more than a step.
+// The watch is asked this often (in steps), and calls the callback when it is due: its clock
+// costs more than a step.
 constexpr long long kStepsPerLook = 64;
 // Each factor of the odds against keeping a worse solution is capped here (their product then
 // fits in 64 bits).
@@ -355,7 +356,7 @@ std::vector<double> ImproveLocally(const PackingProblem& problem, const std::vec
     Splitmix draws(seed ^ 0x5DEECE66DULL);
     long long sinceBest = 0;
     for (long long step = 0; !packing.Spent(); ++step) {
-        if (step % kStepsPerLook == 0 && watch.ShouldStop()) break;
+        if (step % kStepsPerLook == 0 && watch.Check()) break;
         if (++sinceBest > settings.stepsFromBest) {
             sinceBest = 0;
             if (packing.Objective() < best) packing.Reset(bestValues);

@@ -37,8 +37,11 @@ public:
         changed_.notify_all();
     }
     // The rounds' side: lets the search run to `allowed` nodes in all and waits until it is
-    // there or has ended, calling tick (if given) every kTick meanwhile; true once it has ended.
+    // there or has ended, calling tick (if given) at once and every kTick meanwhile (a stop that
+    // tick hears is then honoured at the search's next node, however few nodes this run has);
+    // true once it has ended.
     bool RunTo(long long allowed, const std::function<void()>& tick) {
+        if (tick) tick();
         std::unique_lock<std::mutex> lock(mutex_);
         allowed_ = allowed;
         running_ = true;

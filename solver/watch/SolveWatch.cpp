@@ -63,18 +63,31 @@ void SolveWatch::Tell(const Standing& searched, bool gapApplies) {
     if (TimeIsUpLocked()) return;
     standing.objective += offset_;
     standing.bound += offset_;
-    if (gapApplies && standing.hasSolution && GapReached(standing.objective, standing.bound)) {
+    if (gapApplies && standing.hasSolution && GapReached(standing.objective, standing.bound))
         StopLocked(StopReason::kGap);
-    } else if (options_.m_pProgress != nullptr &&
-               (Threads() > 1 || std::this_thread::get_id() == host_)) {
-        const Clock::time_point now = Clock::now();
-        const auto interval = std::chrono::milliseconds(std::max(0, options_.m_nProgressInterval));
-        if (!called_ || now - lastCall_ >= interval) {
-            called_ = true;
-            lastCall_ = now;
-            if (CallHost(standing)) StopLocked(StopReason::kCallback);
-        }
-    }
+    else
+        CallIfDueLocked(standing);
+}
+
+void SolveWatch::CallIfDueLocked(const Standing& standing) {
+    if (options_.m_pProgress == nullptr || (Threads() <= 1 && std::this_thread::get_id() != host_))
+        return;
+    const Clock::time_point now = Clock::now();
+    const auto interval = std::chrono::milliseconds(std::max(0, options_.m_nProgressInterval));
+    if (called_ && now - lastCall_ < interval) return;
+    called_ = true;
+    lastCall_ = now;
+    if (CallHost(standing)) StopLocked(StopReason::kCallback);
+}
+
+bool SolveWatch::Check() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (TimeIsUpLocked()) return true;
+    Standing standing = told_;
+    standing.objective += offset_;
+    standing.bound += offset_;
+    CallIfDueLocked(standing);
+    return reason_ != StopReason::kNone;
 }
 
 bool SolveWatch::ShouldStop() {

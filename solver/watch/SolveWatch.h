@@ -59,6 +59,11 @@ public:
     // Asking: true when the solve must stop now, because the time is up or a stop was asked for
     // (by the gap, the callback or Stop). Once true, stays true.
     bool ShouldStop();
+    // Asking between standings, for the searches' stretches that have none of their own to tell
+    // (an engine's events and iterations, the local search's steps): ShouldStop, but first the
+    // callback is called with what was told so far when its interval has passed, and may ask to
+    // stop.
+    bool Check();
     StopReason Reason() const;
     // Stops with this reason unless one is set already.
     void Stop(StopReason reason);
@@ -72,6 +77,9 @@ private:
     // True when the objective is within the relative or absolute gap of the bound.
     bool GapReached(double objective, double bound) const;
     bool CallHost(const Standing& standing);
+    // Calls the host with the standing (in the model's columns) when its interval has passed and
+    // this thread may call it; a stop it asks for is kept.
+    void CallIfDueLocked(const Standing& standing);
     bool TimeIsUpLocked();
     // The standing with the best objective and the least bound told so far.
     Standing MergeLocked(const Standing& standing);
