@@ -416,12 +416,8 @@ std::string CsvHeaderOf(const Manifests& manifests) {
 std::string WideHeader(bool continuous, bool integer, const Manifests& manifests) {
     std::string header = "name,file";
     for (const std::string& name : manifests.Columns()) header += "," + name;
-    header += ",rows,columns,ones";
-    if (continuous) header += ",lp_objective,lp_status,lp_seconds,lp_nodes";
-    if (integer) header += ",ip_objective,ip_status,ip_bound,ip_gap,ip_seconds,ip_nodes";
-    if (continuous && integer) header += ",lp_ip_gap";
-    for (std::size_t c = orvanta_results::kFirstSetting; c < orvanta_results::kColumnCount; ++c)
-        header += "," + std::string(orvanta_results::kColumnNames[c]);
+    for (const std::string& name : orvanta_results::WideColumns(continuous, integer))
+        header += "," + name;
     return header + "\n";
 }
 

@@ -1,11 +1,13 @@
 #include "Study.h"
 
 #include <pybind11/numpy.h>
+#include <pybind11/stl.h>
 
 #include <cstdint>
 #include <string>
 #include <utility>
 
+#include "CsvSchema.h"
 #include "SensorNetwork.h"
 #include "SensorSeries.h"
 
@@ -77,6 +79,9 @@ void BindStudy(py::module_& module) {
     module.def("_model_file_name", &orvanta_generate::ModelFileName, py::arg("series"),
                py::arg("experiment"));
     module.def("_manifest_file_name", &orvanta_generate::ManifestFileName, py::arg("series"));
+    module.def("_wide_columns", &orvanta_results::WideColumns, py::arg("continuous"),
+               py::arg("integer"),
+               "The wide table's columns after name, file and the parameters, for these variants.");
     module.attr("_manifest_header") = py::str(orvanta_generate::kManifestHeader);
     module.attr("_default_radius_squared") = py::int_(orvanta_generate::kDefaultRadiusSquared);
     py::dict built;

@@ -90,6 +90,23 @@ inline bool SplitCsvLine(const std::string& line, std::vector<std::string>& fiel
     return !quoted;
 }
 
+// The wide table, one line per model with both variants side by side (orvanta-solve --wide and
+// the Python module's solve_series): its columns after name, file and the model's parameters.
+// Only the variants solved have columns; lp_ip_gap, (lp - ip) / lp, only with both.
+inline std::vector<std::string> WideColumns(bool continuous, bool integer) {
+    std::vector<std::string> columns;
+    for (const Column c : {kRows, kColumns, kOnes}) columns.emplace_back(kColumnNames[c]);
+    if (continuous)
+        columns.insert(columns.end(), {"lp_objective", "lp_status", "lp_seconds", "lp_nodes"});
+    if (integer)
+        columns.insert(columns.end(), {"ip_objective", "ip_status", "ip_bound", "ip_gap",
+                                       "ip_seconds", "ip_nodes"});
+    if (continuous && integer) columns.emplace_back("lp_ip_gap");
+    for (std::size_t c = kFirstSetting; c < kColumnCount; ++c)
+        columns.emplace_back(kColumnNames[c]);
+    return columns;
+}
+
 // Hands the record's value of every column, in order, to the host's layout, which has
 //   Text(column, text), Whole(column, long long), Real(column, double), Empty(column)
 // (an empty CSV field, None in Python): a value that does not exist (no solution, no bound) or a

@@ -515,14 +515,7 @@ def solve_series(models, variants=("float", "int"), jobs=1, time_limit=None, nod
         pool.shutdown(wait=True, cancel_futures=True)
     seconds = time.monotonic() - started
     shown.end(len(rows), seconds, stopped)
-    columns = ["name", "file", "rows", "columns", "ones"]
-    if "float" in variants:
-        columns += ["lp_objective", "lp_status", "lp_seconds", "lp_nodes"]
-    if "int" in variants:
-        columns += ["ip_objective", "ip_status", "ip_bound", "ip_gap", "ip_seconds", "ip_nodes"]
-    if len(variants) == 2:
-        columns.append("lp_ip_gap")
-    columns += ["threads", "time_limit", "node_limit", "gap_limit", "version"]
+    columns = ["name", "file"] + _orvanta._wide_columns("float" in variants, "int" in variants)
     # The columns the same whatever the rows (none, after an early Ctrl-C): the parameters that
     # some row has after the file, in the manifest's order.
     known = {k for row in rows.values() for k in row}
