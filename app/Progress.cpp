@@ -20,7 +20,9 @@ double BatchEta::AtMost(std::size_t done) const {
     if (cap_ <= 0 || done > weights_.size()) return -1;
     const std::size_t left = weights_.size() - done;
     const std::size_t jobs = static_cast<std::size_t>(jobs_);
-    return static_cast<double>((left + jobs - 1) / jobs) * cap_;
+    // The jobs take the inputs left in waves, each as long as the cap at the most.
+    const std::size_t waves = (left + jobs - 1) / jobs;
+    return static_cast<double>(waves) * cap_;
 }
 
 double BatchEta::Left(std::size_t done, double elapsed) const {
