@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <ctime>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -145,12 +146,12 @@ private:
     const Manifests& manifests_;
 };
 
-// The run's record beside the CSV, FILE.json: written whole before the first input and again,
-// with how the run went, after the last.
+// The run's record beside the CSV and the wide table, FILE.json: written whole before the first
+// input and again, with how the run went, after the last; the same record beside each.
 class RunRecordSink : public Sink {
 public:
-    RunRecordSink(std::string path, const Options& options, RunFacts facts)
-        : path_(std::move(path)), options_(options), facts_(std::move(facts)),
+    RunRecordSink(std::vector<std::string> paths, const Options& options, RunFacts facts)
+        : paths_(std::move(paths)), options_(options), facts_(std::move(facts)),
           start_(std::chrono::steady_clock::now()) {}
     void Begin(Printed& printed) override { Write(printed, nullptr); }
     void Take(const JobResult&, Printed&) override { ++solved_; }
@@ -164,22 +165,25 @@ public:
 
 private:
     void Write(Printed& printed, const RunEnd* end) {
-        orvanta_files::WholeFile file(path_);
-        file.Write(RunRecordJson(options_, facts_, end));
-        if (const std::error_code error = file.Commit()) {
-            if (failed_) return;
-            failed_ = true;
-            printed.err += CannotWrite(path_, error);
-            printed.exitCode = std::max(printed.exitCode, kFailed);
+        const std::string json = RunRecordJson(options_, facts_, end);
+        for (const std::string& path : paths_) {
+            orvanta_files::WholeFile file(path);
+            file.Write(json);
+            if (const std::error_code error = file.Commit()) {
+                // Each file's failure is said once.
+                if (!failed_.insert(path).second) continue;
+                printed.err += CannotWrite(path, error);
+                printed.exitCode = std::max(printed.exitCode, kFailed);
+            }
         }
     }
 
-    std::string path_;
+    std::vector<std::string> paths_;
     const Options& options_;
     RunFacts facts_;
     std::chrono::steady_clock::time_point start_;
     std::size_t solved_ = 0;
-    bool failed_ = false;
+    std::set<std::string> failed_;
 };
 
 class JsonLinesSink : public Sink {
@@ -488,19 +492,19 @@ bool OpenSinks(const Options& options, const EarlierCsv* earlier,
         if (!file.IsOpen()) return problem = file.Problem(), false;
         const bool header = earlier == nullptr || earlier->keep == 0;
         sinks.push_back(std::make_unique<CsvFileSink>(std::move(file), header, known));
-        // A descriptor or device has no folder to hold the record beside it.
-        if (facts != nullptr && !orvanta_files::ClassifyName(options.csv).system)
-            sinks.push_back(
-                std::make_unique<RunRecordSink>(options.csv + ".json", options, *facts));
     }
     if (!options.wide.empty()) {
         LinesFile file(options.wide, Grown(options.wide, nullptr));
         if (!file.IsOpen()) return problem = file.Problem(), false;
         sinks.push_back(std::make_unique<WideSink>(std::move(file), options, known));
-        if (facts != nullptr && !orvanta_files::ClassifyName(options.wide).system)
-            sinks.push_back(
-                std::make_unique<RunRecordSink>(options.wide + ".json", options, *facts));
     }
+    // The record beside the CSV and the wide table; a descriptor or device has no folder for it.
+    std::vector<std::string> records;
+    for (const std::string& table : {options.csv, options.wide})
+        if (!table.empty() && table != "-" && !orvanta_files::ClassifyName(table).system)
+            records.push_back(table + ".json");
+    if (facts != nullptr && !records.empty())
+        sinks.push_back(std::make_unique<RunRecordSink>(std::move(records), options, *facts));
     if (!options.jsonl.empty()) {
         LinesFile file(options.jsonl, Grown(options.jsonl, nullptr));
         if (!file.IsOpen()) return problem = file.Problem(), false;
