@@ -6,13 +6,8 @@
 #include <string>
 #include <system_error>
 
-#ifndef ORVANTA_VERSION
-#define ORVANTA_VERSION "unknown"
-#endif
-
 namespace orvanta_app {
 
-const char kVersion[] = ORVANTA_VERSION;
 
 const char kUsage[] =
     "Usage: orvanta-solve [OPTIONS] [--] [INPUT...]\n"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "BuildVersions.h"
+
 namespace orvanta_app {
 
 struct Options {
@@ -48,7 +50,7 @@ struct Options {
 
 extern const char kUsage[];
 // The program's version, the project's.
-extern const char kVersion[];
+inline constexpr const char* kVersion = orvanta_results::kOrvantaVersion;
 
 // Fills options from the arguments; on a fault, problem says what is wrong.
 bool ParseArguments(int argc, const char* const* argv, Options& options, std::string& problem);

@@ -19,19 +19,13 @@
 #include <unistd.h>
 #endif
 
+#include "BuildVersions.h"
 #include "CsvSchema.h"
 #include "ModelFiles.h"
 #include "StandardFormats.h"
 #include "orvanta/OVLpText.h"
 #include "NumberText.h"
 #include "WholeFile.h"
-
-#ifndef ORVANTA_CLP_VERSION
-#define ORVANTA_CLP_VERSION "unknown"
-#endif
-#ifndef ORVANTA_CBC_VERSION
-#define ORVANTA_CBC_VERSION "unknown"
-#endif
 
 namespace orvanta_app {
 namespace {
@@ -394,8 +388,8 @@ std::string RunRecordJson(const Options& options, const RunFacts& facts, const R
     put("cores", std::to_string(std::thread::hardware_concurrency()));
     put("program", JsonString(kProgram));
     put("orvanta", JsonString(kVersion));
-    put("clp", JsonString(ORVANTA_CLP_VERSION));
-    put("cbc", JsonString(ORVANTA_CBC_VERSION));
+    put("clp", JsonString(orvanta_results::kClpVersion));
+    put("cbc", JsonString(orvanta_results::kCbcVersion));
     put("variants", "[" + variants + "]");
     put("jobs", std::to_string(options.jobs));
     put("threads", std::to_string(options.threads));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "BuildVersions.h"
 #include "CsvSchema.h"
 #include "Signals.h"
 #include "orvanta/OVSolveResult.h"
@@ -99,7 +100,7 @@ Result ResultOf(const Model& model, const OVSolveOptions& options, const OVSolve
     record.rows = model.Rows();
     record.columns = model.Columns();
     record.ones = model.ones;
-    record.version = ORVANTA_VERSION;
+    record.version = orvanta_results::kOrvantaVersion;
     if (solved.m_report.m_nHasSolution == 0) return result;
     if (record.integer && ValuesInto<std::int64_t>(ints, record.columns, result)) {
         long long sum = 0;

@@ -7,19 +7,10 @@
 #include <string>
 #include <utility>
 
+#include "BuildVersions.h"
 #include "CsvSchema.h"
 #include "SensorNetwork.h"
 #include "SensorSeries.h"
-
-#ifndef ORVANTA_VERSION
-#define ORVANTA_VERSION "unknown"
-#endif
-#ifndef ORVANTA_CLP_VERSION
-#define ORVANTA_CLP_VERSION "unknown"
-#endif
-#ifndef ORVANTA_CBC_VERSION
-#define ORVANTA_CBC_VERSION "unknown"
-#endif
 
 namespace py = pybind11;
 
@@ -62,7 +53,7 @@ py::tuple SensorModel(int series, int experiment, std::uint64_t baseSeed, int se
     }
     return py::make_tuple(
         std::move(matrix), std::move(batteries), py::int_(parameters.seed),
-        orvanta_generate::ManifestLine(series, experiment, parameters, baseSeed, ORVANTA_VERSION));
+        orvanta_generate::ManifestLine(series, experiment, parameters, baseSeed, orvanta_results::kOrvantaVersion));
 }
 
 }  // namespace
@@ -85,8 +76,8 @@ void BindStudy(py::module_& module) {
     module.attr("_manifest_header") = py::str(orvanta_generate::kManifestHeader);
     module.attr("_default_radius_squared") = py::int_(orvanta_generate::kDefaultRadiusSquared);
     py::dict built;
-    built["orvanta"] = ORVANTA_VERSION;
-    built["clp"] = ORVANTA_CLP_VERSION;
-    built["cbc"] = ORVANTA_CBC_VERSION;
+    built["orvanta"] = orvanta_results::kOrvantaVersion;
+    built["clp"] = orvanta_results::kClpVersion;
+    built["cbc"] = orvanta_results::kCbcVersion;
     module.attr("_built_with") = built;
 }

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "BuildVersions.h"
 #include "Docs.h"
 #include "Model.h"
 #include "Outcomes.h"
@@ -25,7 +26,7 @@ using orvanta_python::Result;
 
 PYBIND11_MODULE(_orvanta, m) {
     m.doc() = "The binding of the Orvanta library; use the package orvanta.";
-    m.attr("__version__") = ORVANTA_VERSION;
+    m.attr("__version__") = orvanta_results::kOrvantaVersion;
     BindStudy(m);
 
     py::class_<Model>(m, "Model", orvanta_python::kModelDoc)
