@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=${1:-bench-cliques} seconds=${2:-120} jobs=${3:-3}
-bench="$PWD/build-bench/bench"
+bench="${BENCH:-$PWD/build-bench/bench}"
 mkdir -p "$out"
 names=(hamming-6-2 hamming-6-4 hammingcubes-8-4 johnson-8-2-4 johnson-8-4-4 johnson-16-2-4
   steiner-3 onedc-6 onedc-7 onedc-8)

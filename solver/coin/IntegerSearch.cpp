@@ -140,12 +140,15 @@ private:
         }
         AddViolatedCliques();
         bound_ = WholeBound(DualBound(search_, solver_->getRowPrice()), kInfinity);
+        const double lpOptimum = Objective(std::vector<double>(
+            solver_->getColSolution(), solver_->getColSolution() + search_.columns));
         {
             std::unique_ptr<OsiSolverInterface> diving(solver_->clone());
             OsiDiveLp lp(*diving);
             incumbent_ = Dive(search_, lp, settings_);
         }
         best_ = Objective(incumbent_);
+        DiveOnCliques(lpOptimum);
         if (best_ >= bound_) {
             status_ = SolveStatus::kOptimal;
             return false;
@@ -188,6 +191,23 @@ private:
             if (objective - now < 1e-3) return;
             objective = now;
         }
+    }
+
+    // On clique rows only, where the LP's optimum is the whole bound and the dive ends a little
+    // below it: a depth-first dive that fixes one column at a time, for anything better than the
+    // incumbent. There the LP may fall by less than one before the search gives up a column, so
+    // it keeps to the faces that hold a solution at the bound; where the LP is well above the
+    // optimum (random graphs, a fractional bound) its solves cost more than the tree's nodes.
+    void DiveOnCliques(double lpOptimum) {
+        if (settings_.cliqueDive == 0 || best_ >= bound_ || !CliqueRowsOnly(search_)) return;
+        if (std::abs(lpOptimum - bound_) > 1e-6 ||
+            bound_ - best_ > static_cast<double>(settings_.cliqueDiveGap))
+            return;
+        std::unique_ptr<OsiSolverInterface> diving(solver_->clone());
+        OsiDiveLp lp(*diving);
+        std::vector<double> found =
+            CliqueDive(search_, lp, best_ + 1, bound_, settings_.cliqueDiveSolves);
+        if (!found.empty() && Objective(found) > best_) Adopt(found);
     }
 
     // The searches of the solve, in the order of their lists; made once the root LP is solved.

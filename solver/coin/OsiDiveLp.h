@@ -10,7 +10,7 @@
 
 namespace orvanta_solver {
 
-class OsiDiveLp : public DiveLp {
+class OsiDiveLp : public FixingLp {
 public:
     // lp holds the optimal relaxation; the dive changes it.
     explicit OsiDiveLp(OsiSolverInterface& lp) : lp_(lp) {}
@@ -20,6 +20,13 @@ public:
     void Resolve(const std::vector<double>& columnLower) override {
         for (int j = 0; j < lp_.getNumCols(); ++j)
             lp_.setColLower(j, columnLower[static_cast<size_t>(j)]);
+        lp_.resolve();
+    }
+    void Resolve(const std::vector<double>& columnLower,
+                 const std::vector<double>& columnUpper) override {
+        for (int j = 0; j < lp_.getNumCols(); ++j)
+            lp_.setColBounds(j, columnLower[static_cast<size_t>(j)],
+                             columnUpper[static_cast<size_t>(j)]);
         lp_.resolve();
     }
 

@@ -96,4 +96,67 @@ std::vector<double> Dive(const PackingProblem& problem, DiveLp& lp,
     return FloorAndFill(problem, lower.data());
 }
 
+bool CliqueRowsOnly(const PackingProblem& problem) {
+    return problem.rows > 0 && std::all_of(problem.rowUpper.begin(), problem.rowUpper.end(),
+                                           [](double b) { return b == 1; });
+}
+
+std::vector<double> CliqueDive(const PackingProblem& problem, FixingLp& lp, double least,
+                               double enough, long long most) {
+    const size_t columns = static_cast<size_t>(problem.columns);
+    std::vector<double> lower(columns, 0.0);
+    std::vector<double> upper(columns);
+    for (size_t j = 0; j < columns; ++j) upper[j] = std::min(problem.columnUpper[j], 1.0);
+    std::vector<double> best;
+    double target = least;
+    // The columns fixed so far, in order, each with whether it is fixed to 1 (and may still go to
+    // 0 where the LP falls below the target below it).
+    std::vector<std::pair<int, bool>> fixed;
+    for (long long solves = 0; solves <= most; ++solves) {
+        const bool optimal = lp.Optimal();
+        const double* x = optimal ? lp.Values() : nullptr;
+        double objective = 0;
+        for (size_t j = 0; optimal && j < columns; ++j) objective += x[j];
+        int pick = -1;
+        double key = 0;
+        for (size_t j = 0; optimal && j < columns; ++j) {
+            if (x[j] <= kWhole || x[j] > 1 - kWhole) continue;
+            const double k = FractionalKey(x[j]);
+            if (pick < 0 || k > key) {
+                pick = static_cast<int>(j);
+                key = k;
+            }
+        }
+        bool below = !optimal || objective < target - 1e-6;
+        if (!below && pick < 0) {
+            // A whole LP solution of at least the target: kept, and the search goes on for one
+            // more from the last column fixed to 1.
+            best = FloorAndFill(problem, x);
+            double sum = 0;
+            for (const double v : best) sum += v;
+            if (sum >= enough) return best;
+            target = sum + 1;
+            below = true;
+        }
+        if (solves == most) break;
+        if (below) {
+            while (!fixed.empty() && !fixed.back().second) {
+                const size_t j = static_cast<size_t>(fixed.back().first);
+                upper[j] = std::min(problem.columnUpper[j], 1.0);
+                fixed.pop_back();
+            }
+            if (fixed.empty()) break;
+            const size_t j = static_cast<size_t>(fixed.back().first);
+            fixed.back().second = false;
+            lower[j] = 0;
+            upper[j] = 0;
+        } else {
+            lower[static_cast<size_t>(pick)] = 1;
+            fixed.emplace_back(pick, true);
+        }
+        lp.Resolve(lower, upper);
+    }
+    return best;
+}
+
 }  // namespace orvanta_solver

@@ -37,6 +37,26 @@ std::vector<double> FloorAndFill(const PackingProblem& problem, const double* x)
 // most settings.diveRounds solves; FloorAndFill finishes.
 std::vector<double> Dive(const PackingProblem& problem, DiveLp& lp, const SearchSettings& settings);
 
+// A DiveLp that also takes upper bounds: a column can be fixed to 0 as well as raised.
+class FixingLp : public DiveLp {
+public:
+    virtual void Resolve(const std::vector<double>& columnLower,
+                         const std::vector<double>& columnUpper) = 0;
+    using DiveLp::Resolve;
+};
+
+// Whether every row has right part 1: each row a clique, every column 0 or 1.
+bool CliqueRowsOnly(const PackingProblem& problem);
+
+// A search for a solution of at least `least` on a problem of clique rows only, from the optimal
+// LP solution held by `lp` (changed), depth first: the fractional column of the largest value
+// (then the lower column) is fixed to 1, which its rows make 0 for its clique partners; where the
+// LP falls below the target, the last column fixed to 1 is fixed to 0 instead. Each whole LP
+// solution found raises the target to one more, up to `enough`. At most `most` LP solves; the
+// best solution found, empty where none reached `least`.
+std::vector<double> CliqueDive(const PackingProblem& problem, FixingLp& lp, double least,
+                               double enough, long long most);
+
 }  // namespace orvanta_solver
 
 #endif

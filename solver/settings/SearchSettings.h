@@ -117,6 +117,13 @@ struct SearchSettings {
     long long cliques = 1;
     long long cliqueRounds = 20;
     long long cliqueCuts = 2000;
+    // 1: where every row has right part 1, the LP's optimum is a whole number and the dive ends
+    // at most cliqueDiveGap below it, a second dive, depth first, that fixes one column at a time
+    // to 1, or to 0 where the LP falls below one more than the incumbent, for at most
+    // cliqueDiveSolves LP solves (bench/DECISIONS.md#cliques-primal).
+    long long cliqueDive = 1;
+    long long cliqueDiveGap = 4;
+    long long cliqueDiveSolves = 1000;
 };
 
 // One setting: its name, what it does, its range, and where it lives in SearchSettings.
