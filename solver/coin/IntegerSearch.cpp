@@ -32,6 +32,7 @@
 #include "CbcRun.h"
 #include "Cliques.h"
 #include "Engines.h"
+#include "LocalSearch.h"
 #include "LocalSearches.h"
 #include "Neighbourhoods.h"
 #include "OsiDiveLp.h"
@@ -149,6 +150,7 @@ private:
         }
         best_ = Objective(incumbent_);
         DiveOnCliques(lpOptimum);
+        ImproveOnCliques();
         if (best_ >= bound_) {
             status_ = SolveStatus::kOptimal;
             return false;
@@ -208,6 +210,23 @@ private:
         std::vector<double> found =
             CliqueDive(search_, lp, best_ + 1, bound_, settings_.cliqueDiveSolves);
         if (!found.empty() && Objective(found) > best_) Adopt(found);
+    }
+
+    // On clique rows only, where the incumbent is below the bound: a short local search before
+    // the root phase and the tree searches, whose cutoff it raises. On random graphs the dive
+    // ends two or three short and the trees take seconds to find what this finds at once.
+    void ImproveOnCliques() {
+        if (settings_.cliqueLocalFirst <= 0 || best_ >= bound_ || !CliqueRowsOnly(search_) ||
+            IsDense(search_, settings_))
+            return;
+        const double cells =
+            static_cast<double>(search_.rows) * static_cast<double>(search_.columns);
+        const auto effort = static_cast<long long>(std::min(
+            settings_.cliqueLocalFirst * static_cast<double>(NodeBudget()) * cells, 1e18));
+        // Seed 0: the scheduler's seeds start at 1.
+        std::vector<double> better =
+            ImproveLocally(search_, incumbent_, 0, effort, watch_, settings_);
+        if (Objective(better) > best_) Adopt(better);
     }
 
     // The searches of the solve, in the order of their lists; made once the root LP is solved.

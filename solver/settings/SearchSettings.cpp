@@ -100,6 +100,9 @@ std::vector<SettingRecord> TheRecords() {
         {"cliqueDiveGap", "most the dive may end below the bound for that dive to run", 0, 1e9,
          &S::cliqueDiveGap},
         {"cliqueDiveSolves", "most LP solves of that dive", 1, 1e9, &S::cliqueDiveSolves},
+        {"cliqueLocalFirst",
+         "on clique rows only, a local search's effort before the root phase, in nodes", 0, 1e6,
+         &S::cliqueLocalFirst},
     };
     records.insert(records.end(), rest.begin(), rest.end());
     return records;

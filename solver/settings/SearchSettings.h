@@ -124,6 +124,10 @@ struct SearchSettings {
     long long cliqueDive = 1;
     long long cliqueDiveGap = 4;
     long long cliqueDiveSolves = 1000;
+    // Where every row has right part 1 (and the matrix is not dense), a local search from the
+    // root's incumbent before the root phase, with this effort in nodes of the budget (0: none)
+    // (bench/DECISIONS.md#cliques-primal).
+    double cliqueLocalFirst = 0.05;
 };
 
 // One setting: its name, what it does, its range, and where it lives in SearchSettings.
