@@ -261,12 +261,15 @@ namespace {
 
 // The cliques and their rounds at the root are built in a fixed order, whatever the threads: a
 // model that goes on into the tree searches gives the same values, bound and nodes on four
-// threads every time.
+// threads every time. Without the dive and the local search on clique rows, which settle queens
+// at the root, queens-16 goes on into the trees.
 TEST(GraphModels, FourThreadsGiveTheSameSolveTwice) {
     OVMathModel model;
     ASSERT_TRUE(bench::FillNamed("queens-16", model));
     const PackingProblem problem = orvanta_solver::BuildPackingProblem(model);
-    const orvanta_solver::SearchSettings settings;
+    orvanta_solver::SearchSettings settings;
+    settings.cliqueDive = 0;
+    settings.cliqueLocalFirst = 0;
     OVSolveOptions options;
     options.m_nThreads = 4;
     std::vector<orvanta_solver::EngineResult> results;
@@ -281,5 +284,32 @@ TEST(GraphModels, FourThreadsGiveTheSameSolveTwice) {
     EXPECT_EQ(results[1].nodes, results[0].nodes);
     EXPECT_EQ(results[1].values, results[0].values);
 }
+
+}  // namespace
+
+namespace {
+
+// Queens' LP is n on clique rows already, and the plain dive ends one to three short: the dive on
+// clique rows finds n at the root, where the search stops without a node; without it the trees
+// take 5 to 104 nodes. Each model on its own and with the local search before the root phase left
+// out, so that the dive alone is what is tested.
+class QueensAtTheRoot : public testing::TestWithParam<int> {};
+
+TEST_P(QueensAtTheRoot, AreProvenWithoutANode) {
+    OVMathModel model;
+    ASSERT_TRUE(bench::FillNamed("queens-" + std::to_string(GetParam()), model));
+    const PackingProblem problem = orvanta_solver::BuildPackingProblem(model);
+    orvanta_solver::SearchSettings settings;
+    settings.cliqueLocalFirst = 0;
+    orvanta_solver::SolveWatch watch{OVSolveOptions()};
+    const orvanta_solver::EngineResult result =
+        orvanta_solver::SolveInteger(problem, watch, settings);
+    EXPECT_EQ(result.status, orvanta_solver::SolveStatus::kOptimal);
+    EXPECT_EQ(orvanta_solver::Objective(result.values), GetParam());
+    EXPECT_TRUE(KeepsEveryRow(problem, result.values));
+    EXPECT_EQ(result.nodes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, QueensAtTheRoot, testing::Values(12, 16, 20, 25));
 
 }  // namespace

@@ -1,10 +1,11 @@
 // Whole solutions from LP values: floor and fill (the repair that every CBC and neighbourhood
 // solution goes through) and the diving incumbent, on small problems whose answers are known, the
-// dive on a scripted LP that records what it is asked.
+// dive and the depth-first dive on clique rows on scripted LPs that record what they are asked.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CaseNames.h"
@@ -113,5 +114,84 @@ TEST_P(Dive, RaisesTheLargestFractionsWhereTheRowsHaveRoom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Dive, ::testing::ValuesIn(kDiveCases), CaseName<DiveCase>);
+
+// A FixingLp that answers each solve from a script and records the bounds it is given; past the
+// script's end it is no longer optimal.
+class ScriptedFixingLp : public orvanta_solver::FixingLp {
+public:
+    explicit ScriptedFixingLp(std::vector<std::vector<double>> answers)
+        : answers_(std::move(answers)) {}
+    bool Optimal() const override { return next_ < answers_.size(); }
+    const double* Values() const override { return answers_[next_].data(); }
+    void Resolve(const std::vector<double>& columnLower) override {
+        Resolve(columnLower, std::vector<double>());
+    }
+    void Resolve(const std::vector<double>& columnLower,
+                 const std::vector<double>& columnUpper) override {
+        asked_.push_back({columnLower, columnUpper});
+        ++next_;
+    }
+    const std::vector<std::vector<std::vector<double>>>& Asked() const { return asked_; }
+
+private:
+    std::vector<std::vector<double>> answers_;
+    size_t next_ = 0;
+    std::vector<std::vector<std::vector<double>>> asked_;
+};
+
+struct CliqueDiveCase {
+    std::string name;
+    double least;
+    double enough;
+    long long most;
+    std::vector<std::vector<double>> answers;               // the LP's solutions, one per solve
+    std::vector<std::vector<std::vector<double>>> asked;    // {lower, upper} of each solve again
+    std::vector<double> expected;
+};
+
+// On the path 0 - 1 - 2 (rows {0, 1} and {1, 2} of right part 1), each case a fault: fixing the
+// smaller value or the higher column of a tie, going on below the target instead of fixing the
+// last column to 0, a second column changed with it, stopping at the first solution when the
+// target can still rise, going on past its solves, or handing back a solution below `least`.
+const CliqueDiveCase kCliqueDiveCases[] = {
+    {"fixes_the_largest_value_and_takes_the_whole_lp",
+     1, 2, 100,
+     {{0.5, 0.5, 0.5}, {1, 0, 1}},
+     {{{1, 0, 0}, {1, 1, 1}}},
+     {1, 0, 1}},
+    {"below_the_target_the_column_goes_to_0",
+     2, 2, 100,
+     {{0.5, 0.75, 0.75}, {0, 1, 0}, {1, 0, 1}},
+     {{{0, 1, 0}, {1, 1, 1}}, {{0, 0, 0}, {1, 0, 1}}},
+     {1, 0, 1}},
+    {"a_solution_raises_the_target_and_the_best_is_kept",
+     1, 3, 100,
+     {{0.5, 0.5, 0.5}, {1, 0, 1}, {0, 1, 0}},
+     {{{1, 0, 0}, {1, 1, 1}}, {{0, 0, 0}, {0, 1, 1}}},
+     {1, 0, 1}},
+    {"ends_after_its_solves", 2, 2, 1, {{0.5, 0.75, 0.75}, {0, 1, 0}}, {{{0, 1, 0}, {1, 1, 1}}}, {}},
+    {"nothing_below_least", 2, 2, 100, {{0.5, 0.5, 0.5}}, {}, {}},
+};
+
+void PrintTo(const CliqueDiveCase& c, std::ostream* out) { *out << c.name; }
+
+class CliqueDive : public ::testing::TestWithParam<CliqueDiveCase> {};
+
+TEST_P(CliqueDive, FixesOneColumnAtATimeAndGoesBackBelowTheTarget) {
+    const CliqueDiveCase& c = GetParam();
+    const PackingProblem problem = ByColumns({{0}, {0, 1}, {1}}, {1, 1}, kLarge);
+    ASSERT_TRUE(orvanta_solver::CliqueRowsOnly(problem));
+    ScriptedFixingLp lp(c.answers);
+    EXPECT_EQ(orvanta_solver::CliqueDive(problem, lp, c.least, c.enough, c.most), c.expected);
+    EXPECT_EQ(lp.Asked(), c.asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliqueDive, ::testing::ValuesIn(kCliqueDiveCases),
+                         CaseName<CliqueDiveCase>);
+
+TEST(CliqueRowsOnly, NeedsEveryRightPartAtOne) {
+    EXPECT_FALSE(orvanta_solver::CliqueRowsOnly(ByColumns({{0}, {0, 1}}, {1, 2}, kLarge)));
+    EXPECT_FALSE(orvanta_solver::CliqueRowsOnly(ByColumns({{}}, {}, kLarge)));
+}
 
 }  // namespace
