@@ -289,25 +289,30 @@ TEST(GraphModels, FourThreadsGiveTheSameSolveTwice) {
 
 namespace {
 
-// Queens' LP is n on clique rows already, and the plain dive ends one to three short: the dive on
-// clique rows finds n at the root, where the search stops without a node; without it the trees
-// take 5 to 104 nodes. Each model on its own and with the local search before the root phase left
-// out, so that the dive alone is what is tested.
+// Queens' LP is n on clique rows already, and the plain dive ends one to three short: the local
+// search before the root phase finds n, and so does the depth-first dive on clique rows, each on
+// its own; the search then stops at the root without a node, where without either the trees take
+// 5 to 104 nodes.
 class QueensAtTheRoot : public testing::TestWithParam<int> {};
 
-TEST_P(QueensAtTheRoot, AreProvenWithoutANode) {
+TEST_P(QueensAtTheRoot, AreProvenWithoutANodeByEitherPrimalPart) {
     OVMathModel model;
     ASSERT_TRUE(bench::FillNamed("queens-" + std::to_string(GetParam()), model));
     const PackingProblem problem = orvanta_solver::BuildPackingProblem(model);
-    orvanta_solver::SearchSettings settings;
-    settings.cliqueLocalFirst = 0;
-    orvanta_solver::SolveWatch watch{OVSolveOptions()};
-    const orvanta_solver::EngineResult result =
-        orvanta_solver::SolveInteger(problem, watch, settings);
-    EXPECT_EQ(result.status, orvanta_solver::SolveStatus::kOptimal);
-    EXPECT_EQ(orvanta_solver::Objective(result.values), GetParam());
-    EXPECT_TRUE(KeepsEveryRow(problem, result.values));
-    EXPECT_EQ(result.nodes, 0);
+    for (const bool dive : {false, true}) {
+        orvanta_solver::SearchSettings settings;
+        if (dive)
+            settings.cliqueLocalFirst = 0;
+        else
+            settings.cliqueDive = 0;
+        orvanta_solver::SolveWatch watch{OVSolveOptions()};
+        const orvanta_solver::EngineResult result =
+            orvanta_solver::SolveInteger(problem, watch, settings);
+        EXPECT_EQ(result.status, orvanta_solver::SolveStatus::kOptimal) << "dive " << dive;
+        EXPECT_EQ(orvanta_solver::Objective(result.values), GetParam()) << "dive " << dive;
+        EXPECT_TRUE(KeepsEveryRow(problem, result.values));
+        EXPECT_EQ(result.nodes, 0) << "dive " << dive;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, QueensAtTheRoot, testing::Values(12, 16, 20, 25));

@@ -149,8 +149,8 @@ private:
             incumbent_ = Dive(search_, lp, settings_);
         }
         best_ = Objective(incumbent_);
-        DiveOnCliques(lpOptimum);
         ImproveOnCliques();
+        DiveOnCliques(lpOptimum);
         if (best_ >= bound_) {
             status_ = SolveStatus::kOptimal;
             return false;
@@ -195,9 +195,9 @@ private:
         }
     }
 
-    // On clique rows only, where the LP's optimum is the whole bound and the dive ends a little
-    // below it: a depth-first dive that fixes one column at a time, for anything better than the
-    // incumbent. There the LP may fall by less than one before the search gives up a column, so
+    // On clique rows only, where the LP's optimum is the whole bound and the incumbent is still a
+    // little below it (the local search before it had no effort there, on a dense matrix, or
+    // fell short): a depth-first dive that fixes one column at a time, for anything better. There the LP may fall by less than one before the search gives up a column, so
     // it keeps to the faces that hold a solution at the bound; where the LP is well above the
     // optimum (random graphs, a fractional bound) its solves cost more than the tree's nodes.
     void DiveOnCliques(double lpOptimum) {
@@ -213,8 +213,9 @@ private:
     }
 
     // On clique rows only, where the incumbent is below the bound: a short local search before
-    // the root phase and the tree searches, whose cutoff it raises. On random graphs the dive
-    // ends two or three short and the trees take seconds to find what this finds at once.
+    // the root phase and the tree searches, whose cutoff it raises, until it reaches the bound.
+    // On queens and random graphs the dive ends one to three short and the trees take seconds
+    // to find what this finds at once.
     void ImproveOnCliques() {
         if (settings_.cliqueLocalFirst <= 0 || best_ >= bound_ || !CliqueRowsOnly(search_) ||
             IsDense(search_, settings_))
@@ -225,7 +226,7 @@ private:
             settings_.cliqueLocalFirst * static_cast<double>(NodeBudget()) * cells, 1e18));
         // Seed 0: the scheduler's seeds start at 1.
         std::vector<double> better =
-            ImproveLocally(search_, incumbent_, 0, effort, watch_, settings_);
+            ImproveLocally(search_, incumbent_, 0, effort, watch_, settings_, bound_);
         if (Objective(better) > best_) Adopt(better);
     }
 

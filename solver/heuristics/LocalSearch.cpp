@@ -346,7 +346,7 @@ private:
 
 std::vector<double> ImproveLocally(const PackingProblem& problem, const std::vector<double>& x,
                                    std::uint64_t seed, long long effort, SolveWatch& watch,
-                                   const SearchSettings& settings) {
+                                   const SearchSettings& settings, double enough) {
     Packing packing(problem, x, seed, effort,
                     static_cast<size_t>(std::max<long long>(2, settings.mostCandidates)));
     packing.QueueAll();
@@ -355,7 +355,7 @@ std::vector<double> ImproveLocally(const PackingProblem& problem, const std::vec
     std::vector<double> bestValues = packing.Values();
     Splitmix draws(seed ^ 0x5DEECE66DULL);
     long long sinceBest = 0;
-    for (long long step = 0; !packing.Spent(); ++step) {
+    for (long long step = 0; !packing.Spent() && static_cast<double>(best) < enough; ++step) {
         if (step % kStepsPerLook == 0 && watch.Check()) break;
         if (++sinceBest > settings.stepsFromBest) {
             sinceBest = 0;

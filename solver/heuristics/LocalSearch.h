@@ -10,6 +10,7 @@
 #define ORVANTA_SOLVER_LOCALSEARCH_H
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "PackingProblem.h"
@@ -20,10 +21,12 @@ namespace orvanta_solver {
 
 // A solution at least as good as x (whole, keeping every row; one value per column), found in steps
 // drawn from the seed until the search has looked at `effort` cells of the matrix or the watch
-// stops the solve. Depends on its arguments alone, so calls on several threads run side by side.
-std::vector<double> ImproveLocally(const PackingProblem& problem, const std::vector<double>& x,
-                                   std::uint64_t seed, long long effort, SolveWatch& watch,
-                                   const SearchSettings& settings);
+// stops the solve, or until it holds one of at least `enough` (which no solution passes: a bound).
+// Depends on its arguments alone, so calls on several threads run side by side.
+std::vector<double> ImproveLocally(
+    const PackingProblem& problem, const std::vector<double>& x, std::uint64_t seed,
+    long long effort, SolveWatch& watch, const SearchSettings& settings,
+    double enough = std::numeric_limits<double>::infinity());
 
 }  // namespace orvanta_solver
 

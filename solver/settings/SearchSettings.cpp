@@ -95,14 +95,14 @@ std::vector<SettingRecord> TheRecords() {
         {"cliqueRounds", "most rounds of violated cliques added at the root", 0, 1e6,
          &S::cliqueRounds},
         {"cliqueCuts", "most violated cliques added a round", 1, 1e9, &S::cliqueCuts},
-        {"cliqueDive", "1: on clique rows only, a dive that fixes one column at a time", 0, 1,
-         &S::cliqueDive},
-        {"cliqueDiveGap", "most the dive may end below the bound for that dive to run", 0, 1e9,
-         &S::cliqueDiveGap},
-        {"cliqueDiveSolves", "most LP solves of that dive", 1, 1e9, &S::cliqueDiveSolves},
         {"cliqueLocalFirst",
          "on clique rows only, a local search's effort before the root phase, in nodes", 0, 1e6,
          &S::cliqueLocalFirst},
+        {"cliqueDive", "1: on clique rows only, a dive that fixes one column at a time", 0, 1,
+         &S::cliqueDive},
+        {"cliqueDiveGap", "most the incumbent may lie below the bound for that dive to run", 0,
+         1e9, &S::cliqueDiveGap},
+        {"cliqueDiveSolves", "most LP solves of that dive", 1, 1e9, &S::cliqueDiveSolves},
     };
     records.insert(records.end(), rest.begin(), rest.end());
     return records;

@@ -117,17 +117,16 @@ struct SearchSettings {
     long long cliques = 1;
     long long cliqueRounds = 20;
     long long cliqueCuts = 2000;
-    // 1: where every row has right part 1, the LP's optimum is a whole number and the dive ends
+    // Where every row has right part 1 (and the matrix is not dense), a local search from the
+    // dive's incumbent before the root phase, up to the bound, with this effort in nodes of the
+    // budget (0: none). Then, 1: where the LP's optimum is a whole number and the incumbent is
     // at most cliqueDiveGap below it, a second dive, depth first, that fixes one column at a time
     // to 1, or to 0 where the LP falls below one more than the incumbent, for at most
     // cliqueDiveSolves LP solves (bench/DECISIONS.md#cliques-primal).
+    double cliqueLocalFirst = 0.05;
     long long cliqueDive = 1;
     long long cliqueDiveGap = 4;
     long long cliqueDiveSolves = 1000;
-    // Where every row has right part 1 (and the matrix is not dense), a local search from the
-    // root's incumbent before the root phase, with this effort in nodes of the budget (0: none)
-    // (bench/DECISIONS.md#cliques-primal).
-    double cliqueLocalFirst = 0.05;
 };
 
 // One setting: its name, what it does, its range, and where it lives in SearchSettings.
