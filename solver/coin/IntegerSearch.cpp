@@ -196,10 +196,10 @@ private:
     }
 
     // On clique rows only, where the LP's optimum is the whole bound and the incumbent is still a
-    // little below it (the local search before it had no effort there, on a dense matrix, or
-    // fell short): a depth-first dive that fixes one column at a time, for anything better. There the LP may fall by less than one before the search gives up a column, so
-    // it keeps to the faces that hold a solution at the bound; where the LP is well above the
-    // optimum (random graphs, a fractional bound) its solves cost more than the tree's nodes.
+    // little below it (the local search left out on a dense matrix, or short): a depth-first
+    // dive that fixes one column at a time. The LP may fall by less than one before a column is
+    // given up, so it keeps to the faces that hold a solution at the bound; where the LP is well
+    // above the optimum (random graphs, a fractional bound) its solves cost more than the nodes.
     void DiveOnCliques(double lpOptimum) {
         if (settings_.cliqueDive == 0 || best_ >= bound_ || !CliqueRowsOnly(search_)) return;
         if (std::abs(lpOptimum - bound_) > 1e-6 ||
