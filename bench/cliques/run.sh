@@ -7,8 +7,9 @@
 # (bench_facade bounded, --set cliques=0), by CbcMain1 with CBC's default strategy
 # (bench_cbcmain --seconds) and by HiGHS (scipy's milp), at most JOBS solves at once, with the LP
 # bound before and after the cliques (bench_cliques lp). bench/cliques/table.py prints the table.
-# Usage: bench/cliques/run.sh [OUT [SECONDS [JOBS]]]   (defaults bench-cliques/, 120, 3; figures:
-# bench/DECISIONS.md#cliques). Needs make bench (build-bench/) and python3-scipy.
+# Usage: [BENCH=DIR] bench/cliques/run.sh [OUT [SECONDS [JOBS]]]   (defaults bench-cliques/, 120,
+# 3; figures: bench/DECISIONS.md#cliques). Needs make bench (build-bench/; BENCH: the bench/ folder
+# of another build, to run two trees' programs side by side) and python3-scipy.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=${1:-bench-cliques} seconds=${2:-120} jobs=${3:-3}
