@@ -215,6 +215,13 @@ void KeepWorkRegions(CbcModel& model, const SearchSettings& settings) {
         clp->setSpecialOptions(clp->specialOptions() | kKeepWorkRegions);
 }
 
+void StrongToFirstFactorization(CbcModel& model, const SearchSettings& settings) {
+    constexpr unsigned kFirstFactorization = 32;
+    if (settings.strongFirstFactorization == 0) return;
+    if (auto* clp = dynamic_cast<OsiClpSolverInterface*>(model.solver()))
+        clp->setSpecialOptions(clp->specialOptions() | kFirstFactorization);
+}
+
 bool IsDense(const PackingProblem& problem, const SearchSettings& settings) {
     const double cells = static_cast<double>(problem.rows) * static_cast<double>(problem.columns);
     return static_cast<double>(problem.NonZeros()) > settings.denseShare * cells;

@@ -115,6 +115,7 @@ Level SearchTarget(const SearchContext& context, const TreeGoal& goal,
             AddHeuristics(model, goal.branchAndCut, goal.branchAndCut && RinsFits(search));
         PruneByWholeUnits(model);
         WatchAndBranch(model, context.watch, goal.bound, best, settings);
+        StrongToFirstFactorization(model, settings);
         model.setMaximumNodes(static_cast<int>(std::min<long long>(budget, INT_MAX)));
         // Thread mode 1: CBC's deterministic tree search, which hands the nodes to its threads
         // in fixed batches; its threads tell their nodes' events to the handlers set here from
