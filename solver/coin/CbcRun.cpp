@@ -1,6 +1,7 @@
 #include "CbcRun.h"
 
 #include <CbcHeuristic.hpp>
+#include <CbcHeuristicDive.hpp>
 #include <CbcHeuristicDiveCoefficient.hpp>
 #include <CbcHeuristicFPump.hpp>
 #include <CbcHeuristicLocal.hpp>
@@ -151,6 +152,16 @@ void AddHeuristics(CbcModel& model, bool tuned, bool rins) {
         CbcHeuristicRINS around(model);
         model.addHeuristic(&around);
     }
+}
+
+void DiveAtRootOnly(CbcModel& model, const SearchSettings& settings) {
+    // CBC's places for a heuristic, one bit each: before, during and after the root's cuts, and
+    // the same after a solution of the heuristic before it (eight bits up).
+    constexpr int kAtRoot = 0x7 | (0x7 << 8);
+    if (settings.treeDiving != 0) return;
+    for (int h = 0; h < model.numberHeuristics(); ++h)
+        if (auto* dive = dynamic_cast<CbcHeuristicDive*>(model.heuristic(h)))
+            dive->setWhereFrom(dive->whereFrom() & kAtRoot);
 }
 
 bool RinsFits(const PackingProblem& problem) {

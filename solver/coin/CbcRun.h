@@ -95,6 +95,9 @@ void AskAtLeast(CbcModel& model, double target);
 // The model copies them.
 void AddHeuristics(CbcModel& model, bool tuned, bool rins = false);
 
+// With settings.treeDiving 0, the model's diving heuristics run at its root only.
+void DiveAtRootOnly(CbcModel& model, const SearchSettings& settings);
+
 // Whether RINS may run on the problem: its right parts are all small.
 bool RinsFits(const PackingProblem& problem);
 

@@ -113,6 +113,7 @@ Level SearchTarget(const SearchContext& context, const TreeGoal& goal,
         // One short of the bound, only the proof is left: no heuristics.
         if (best + 1 < goal.bound)
             AddHeuristics(model, goal.branchAndCut, goal.branchAndCut && RinsFits(search));
+        DiveAtRootOnly(model, settings);
         PruneByWholeUnits(model);
         WatchAndBranch(model, context.watch, goal.bound, best, settings);
         StrongToFirstFactorization(model, settings);

@@ -85,6 +85,8 @@ std::vector<SettingRecord> TheRecords() {
         {"strongFirstFactorization",
          "1: strong branching's fast dual stops at its first refactorization", 0, 1,
          &S::strongFirstFactorization},
+        {"treeDiving", "0: the tree searches dive on the coefficients at the root only", 0, 1,
+         &S::treeDiving},
         {"branchAndCut", "1: CBC's branch and cut as one more search of the rounds", 0, 1,
          &S::branchAndCut},
         {"branchAndCutBudgets", "node budgets of the branch and cut a round", 1, 1e6,
