@@ -203,15 +203,25 @@ orvanta_solver::EngineResult SolveOnFourThreads(Adjust adjust) {
 // clock, or a result merged in the order the searches ended would change the values, bound,
 // status or nodes from one solve to the next.
 TEST(IntegerSearchDeterminism, FourThreadsGiveTheSameSolveTwice) {
-    // As shipped; every search in every round; and with the branch and cut among them.
-    const std::pair<long long, long long> cases[] = {{0, 1}, {0, 0}, {1, 0}};
+    // As shipped; every search in every round; with the branch and cut among them; and with the
+    // tree searches' diving at the root only and strong branching to the first refactorization.
+    struct Case {
+        long long branchAndCut;
+        long long proofAlone;
+        long long treeDiving;
+        long long strongFirstFactorization;
+    };
+    const Case cases[] = {{0, 1, 1, 0}, {0, 0, 1, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}};
     std::vector<long long> nodes;
-    for (const auto& [branchAndCut, proofAlone] : cases) {
-        SCOPED_TRACE(branchAndCut);
-        SCOPED_TRACE(proofAlone);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.branchAndCut);
+        SCOPED_TRACE(c.proofAlone);
+        SCOPED_TRACE(c.treeDiving);
         const auto adjust = [&](orvanta_solver::SearchSettings& settings) {
-            settings.branchAndCut = branchAndCut;
-            settings.proofAlone = proofAlone;
+            settings.branchAndCut = c.branchAndCut;
+            settings.proofAlone = c.proofAlone;
+            settings.treeDiving = c.treeDiving;
+            settings.strongFirstFactorization = c.strongFirstFactorization;
         };
         std::vector<orvanta_solver::EngineResult> results;
         for (int run = 0; run < 2; ++run) results.push_back(SolveOnFourThreads(adjust));
