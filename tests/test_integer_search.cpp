@@ -173,9 +173,11 @@ TEST(IntegerSearchDeterminism, TheSameModelGivesTheSameValues) {
 // branch and cut).
 constexpr long long kRoundBudget = 10;
 
-// One solve of that model on four threads, with the settings that adjust sets.
+// One solve of that model on four threads, with the settings that adjust sets (and a progress
+// function, if given, which the watch then calls).
 template <typename Adjust>
-orvanta_solver::EngineResult SolveOnFourThreads(Adjust adjust) {
+orvanta_solver::EngineResult SolveOnFourThreads(Adjust adjust,
+                                                OVSolveProgressFunction progress = nullptr) {
     constexpr int kSensors = 300;
     constexpr int kSeed = 2;
     OVMathModel model;
@@ -189,6 +191,7 @@ orvanta_solver::EngineResult SolveOnFourThreads(Adjust adjust) {
     adjust(settings);
     OVSolveOptions options;
     options.m_nThreads = 4;
+    options.m_pProgress = progress;
     orvanta_solver::SolveWatch watch(options);
     CaptureOutput capture;
     orvanta_solver::EngineResult result = orvanta_solver::SolveInteger(problem, watch, settings);
@@ -203,15 +206,25 @@ orvanta_solver::EngineResult SolveOnFourThreads(Adjust adjust) {
 // clock, or a result merged in the order the searches ended would change the values, bound,
 // status or nodes from one solve to the next.
 TEST(IntegerSearchDeterminism, FourThreadsGiveTheSameSolveTwice) {
-    // As shipped; every search in every round; and with the branch and cut among them.
-    const std::pair<long long, long long> cases[] = {{0, 1}, {0, 0}, {1, 0}};
+    // As shipped; every search in every round; with the branch and cut among them; and with the
+    // tree searches' diving at the root only and strong branching to the first refactorization.
+    struct Case {
+        long long branchAndCut;
+        long long proofAlone;
+        long long treeDiving;
+        long long strongFirstFactorization;
+    };
+    const Case cases[] = {{0, 1, 1, 0}, {0, 0, 1, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}};
     std::vector<long long> nodes;
-    for (const auto& [branchAndCut, proofAlone] : cases) {
-        SCOPED_TRACE(branchAndCut);
-        SCOPED_TRACE(proofAlone);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.branchAndCut);
+        SCOPED_TRACE(c.proofAlone);
+        SCOPED_TRACE(c.treeDiving);
         const auto adjust = [&](orvanta_solver::SearchSettings& settings) {
-            settings.branchAndCut = branchAndCut;
-            settings.proofAlone = proofAlone;
+            settings.branchAndCut = c.branchAndCut;
+            settings.proofAlone = c.proofAlone;
+            settings.treeDiving = c.treeDiving;
+            settings.strongFirstFactorization = c.strongFirstFactorization;
         };
         std::vector<orvanta_solver::EngineResult> results;
         for (int run = 0; run < 2; ++run) results.push_back(SolveOnFourThreads(adjust));
@@ -321,4 +334,18 @@ TEST(IntegerSearchThreads, TheSearchAtTheBoundRunsOnCbcsThreads) {
     EXPECT_EQ(single.status, orvanta_solver::SolveStatus::kOptimal);
     EXPECT_EQ(threaded.bound, single.bound);
     EXPECT_NE(threaded.nodes, single.nodes) << "the search at the bound ran on one CBC thread";
+}
+
+// CBC's threads tell the search's event handler their nodes from their own threads, several at
+// once; with a progress function the watch's handler is among what it calls there. The watch
+// only listens: the watched solve gives the unwatched one's values, bound and nodes.
+TEST(IntegerSearchThreads, AWatchedSearchOnCbcsThreadsGivesTheSameSolve) {
+    const auto shipped = [](orvanta_solver::SearchSettings&) {};
+    const orvanta_solver::EngineResult plain = SolveOnFourThreads(shipped);
+    const orvanta_solver::EngineResult watched =
+        SolveOnFourThreads(shipped, [](const OVSolveProgress*, void*) { return 0; });
+    EXPECT_EQ(watched.status, orvanta_solver::SolveStatus::kOptimal);
+    EXPECT_EQ(watched.bound, plain.bound);
+    EXPECT_EQ(watched.nodes, plain.nodes);
+    EXPECT_EQ(watched.values, plain.values);
 }

@@ -136,6 +136,44 @@ TEST(LastingSearchConcurrency, EndsWhenDestroyedAndRaisesTheSearchsError) {
     EXPECT_THROW(failing.RunTo(1, result), std::runtime_error);
 }
 
+// CBC's deterministic threads meet the gate from several threads at once, every node of a batch
+// at the count the batch started from: the rounds stop them all at that count, and all go on.
+TEST(LastingSearchConcurrency, SeveralThreadsOfOneSearchWaitAtTheSameCount) {
+    constexpr int kThreads = 4;
+    constexpr long long kNodesEach = 3;  // a batch: each thread's nodes, all told the same count
+    std::atomic<long long> done{0};
+    LastingSearch<long long> search([&done](NodeGate& gate) {
+        long long count = 0;
+        for (int batch = 0; batch < 5; ++batch) {
+            std::vector<std::thread> threads;
+            std::atomic<bool> stopped{false};
+            for (int t = 0; t < kThreads; ++t)
+                threads.emplace_back([&] {
+                    for (long long k = 0; k < kNodesEach; ++k) {
+                        if (!gate.Proceed(count)) stopped = true;
+                        if (stopped) return;
+                        ++done;
+                    }
+                });
+            for (std::thread& thread : threads) thread.join();
+            if (stopped) return count;
+            count += kThreads * kNodesEach;
+        }
+        return count;
+    });
+    long long result = 0;
+    const long long batch = kThreads * kNodesEach;
+    EXPECT_FALSE(search.RunTo(2 * batch, result));
+    EXPECT_EQ(search.Nodes(), 2 * batch);
+    EXPECT_EQ(done, 2 * batch);  // every thread waits at the third batch's first node
+    EXPECT_FALSE(search.RunTo(2 * batch + 1, result));
+    EXPECT_EQ(search.Nodes(), 3 * batch);
+    EXPECT_EQ(done, 3 * batch);  // the count stands still within a batch
+    EXPECT_TRUE(search.RunTo(100, result));
+    EXPECT_EQ(result, 5 * batch);
+    EXPECT_EQ(done, 5 * batch);
+}
+
 TEST(SideBySideConcurrency, TasksOverlapOnSeveralThreads) {
     std::atomic<int> inFlight{0};
     std::atomic<int> most{0};

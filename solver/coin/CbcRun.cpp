@@ -1,6 +1,7 @@
 #include "CbcRun.h"
 
 #include <CbcHeuristic.hpp>
+#include <CbcHeuristicDive.hpp>
 #include <CbcHeuristicDiveCoefficient.hpp>
 #include <CbcHeuristicFPump.hpp>
 #include <CbcHeuristicLocal.hpp>
@@ -153,6 +154,16 @@ void AddHeuristics(CbcModel& model, bool tuned, bool rins) {
     }
 }
 
+void DiveAtRootOnly(CbcModel& model, const SearchSettings& settings) {
+    // CBC's places for a heuristic, one bit each: before, during and after the root's cuts, and
+    // the same after a solution of the heuristic before it (eight bits up).
+    constexpr int kAtRoot = 0x7 | (0x7 << 8);
+    if (settings.treeDiving != 0) return;
+    for (int h = 0; h < model.numberHeuristics(); ++h)
+        if (auto* dive = dynamic_cast<CbcHeuristicDive*>(model.heuristic(h)))
+            dive->setWhereFrom(dive->whereFrom() & kAtRoot);
+}
+
 bool RinsFits(const PackingProblem& problem) {
     return std::all_of(problem.rowUpper.begin(), problem.rowUpper.end(),
                        [](double b) { return b <= kRinsRightParts; });
@@ -213,6 +224,13 @@ void KeepWorkRegions(CbcModel& model, const SearchSettings& settings) {
     if (settings.keepWorkRegions == 0) return;
     if (auto* clp = dynamic_cast<OsiClpSolverInterface*>(model.solver()))
         clp->setSpecialOptions(clp->specialOptions() | kKeepWorkRegions);
+}
+
+void StrongToFirstFactorization(CbcModel& model, const SearchSettings& settings) {
+    constexpr unsigned kFirstFactorization = 32;
+    if (settings.strongFirstFactorization == 0) return;
+    if (auto* clp = dynamic_cast<OsiClpSolverInterface*>(model.solver()))
+        clp->setSpecialOptions(clp->specialOptions() | kFirstFactorization);
 }
 
 bool IsDense(const PackingProblem& problem, const SearchSettings& settings) {

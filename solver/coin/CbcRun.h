@@ -95,6 +95,9 @@ void AskAtLeast(CbcModel& model, double target);
 // The model copies them.
 void AddHeuristics(CbcModel& model, bool tuned, bool rins = false);
 
+// With settings.treeDiving 0, the model's diving heuristics run at its root only.
+void DiveAtRootOnly(CbcModel& model, const SearchSettings& settings);
+
 // Whether RINS may run on the problem: its right parts are all small.
 bool RinsFits(const PackingProblem& problem);
 
@@ -115,6 +118,12 @@ void WatchAndBranch(CbcModel& model, SolveWatch& watch, double rootBound, double
 // solver, when the settings ask for it: with it the trees on the sensor models come out smaller,
 // at the same time a node (bench/DECISIONS.md#work-regions).
 void KeepWorkRegions(CbcModel& model, const SearchSettings& settings);
+
+// OsiClpSolverInterface's special option "just go to the first factorization in fast dual" on the
+// model's solver, when settings.strongFirstFactorization asks for it: strong branching then looks
+// at each candidate for at most one stretch between refactorizations, as the cbc program's
+// default does (bench/DECISIONS.md#node-throughput).
+void StrongToFirstFactorization(CbcModel& model, const SearchSettings& settings);
 
 // Dense enough that CBC's preprocessing costs more than it saves, and a local search step looks
 // at most of the matrix: more than settings.denseShare of the cells of the kept rows are 1s.

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -25,6 +26,11 @@ constexpr long kMostBoundThreads = 64;
 // and at every node the gate, which holds the search there between rounds. The search ends at the
 // first node after it has found a solution above best: the rounds take it and start again from it.
 // Copies that CBC hands to the models of its own heuristics pass only the watch's events on.
+// On CBC's deterministic threads this one handler hears the nodes of every thread, several at
+// once, each with the search's own model: the threads hand their nodes back to it only between
+// batches, so its node count and best solution stand still while a batch runs, and every node of
+// a batch meets the gate at the same count. The watch's copy, whose model is set at each event,
+// is taken by one thread at a time; the gate takes any number.
 class GateHandler : public CbcEventHandler {
 public:
     GateHandler(NodeGate& gate, const CbcEventHandler* watch, double best, const CbcModel& search)
@@ -42,13 +48,20 @@ public:
     ~GateHandler() override = default;
 
     CbcAction event(CbcEvent whichEvent) override {
-        if (watch_) {
-            watch_->setModel(model_);
-            if (watch_->event(whichEvent) == stop) return stop;
+        long long nodes = 0;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (watch_) {
+                watch_->setModel(model_);
+                if (watch_->event(whichEvent) == stop) return stop;
+            }
+            if (whichEvent != node || model_ != search_) return noAction;
+            if (model_->bestSolution() != nullptr && model_->getObjValue() > best_ + 0.5)
+                return stop;
+            nodes = model_->getNodeCount();
         }
-        if (whichEvent != node || model_ != search_) return noAction;
-        if (model_->bestSolution() != nullptr && model_->getObjValue() > best_ + 0.5) return stop;
-        return gate_->Proceed(model_->getNodeCount()) ? noAction : stop;
+        // Outside the lock: the gate may hold this thread until the next round.
+        return gate_->Proceed(nodes) ? noAction : stop;
     }
     CbcEventHandler* clone() const override { return new GateHandler(*this); }
 
@@ -57,6 +70,7 @@ private:
     std::unique_ptr<CbcEventHandler> watch_;
     double best_;
     const CbcModel* search_;  // the search that the gate holds
+    std::mutex mutex_;        // the watch's copy and the reads of the model, one thread at a time
 };
 
 }  // namespace
@@ -99,11 +113,14 @@ Level SearchTarget(const SearchContext& context, const TreeGoal& goal,
         // One short of the bound, only the proof is left: no heuristics.
         if (best + 1 < goal.bound)
             AddHeuristics(model, goal.branchAndCut, goal.branchAndCut && RinsFits(search));
+        DiveAtRootOnly(model, settings);
         PruneByWholeUnits(model);
         WatchAndBranch(model, context.watch, goal.bound, best, settings);
+        StrongToFirstFactorization(model, settings);
         model.setMaximumNodes(static_cast<int>(std::min<long long>(budget, INT_MAX)));
         // Thread mode 1: CBC's deterministic tree search, which hands the nodes to its threads
-        // in fixed batches; its node event still comes from the search's own thread.
+        // in fixed batches; its threads tell their nodes' events to the handlers set here from
+        // their own threads (GateHandler).
         if (goal.threads > 1 && CbcModel::haveMultiThreadSupport()) {
             model.setNumberThreads(goal.threads);
             model.setThreadMode(1);

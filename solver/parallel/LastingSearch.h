@@ -19,7 +19,8 @@ namespace orvanta_solver {
 // and waits there while it has used what the rounds gave it.
 class NodeGate {
 public:
-    // The search's side: false once it is to end; waits while nodes reaches the budget.
+    // The search's side, from any number of its threads at once: false once it is to end; waits
+    // while nodes reaches the budget.
     bool Proceed(long long nodes) {
         std::unique_lock<std::mutex> lock(mutex_);
         nodes_ = nodes;

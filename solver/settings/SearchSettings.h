@@ -100,6 +100,14 @@ struct SearchSettings {
     // 1: CLP keeps its work regions between the nodes of every tree search
     // (bench/DECISIONS.md#work-regions).
     long long keepWorkRegions = 1;
+    // 1: in the tree searches (TreeSearch.h) CLP's fast dual, which strong branching runs from
+    // each candidate's hot start, stops at its first refactorization, as the cbc program's
+    // default has it (bench/DECISIONS.md#node-throughput).
+    long long strongFirstFactorization = 0;
+    // 0: in the tree searches CBC's diving on the coefficients runs at the root only, not at the
+    // other nodes, where it takes a third of the short search's time on the large sensor models
+    // (bench/DECISIONS.md#node-throughput).
+    long long treeDiving = 1;
 
     // 1: CBC's branch and cut (its cut generators where they pay, the pump as the cbc program
     // tunes it, RINS) as one more search of the rounds, for anything better than the incumbent,
