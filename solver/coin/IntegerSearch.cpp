@@ -210,8 +210,14 @@ private:
     void Opening() {
         budget_ = NodeBudget();
         if (watch_.ShouldStop()) return;
-        for (const std::unique_ptr<RootPhaseAttempt>& attempt : rootPhase_) {
-            if (!RunAlone(*attempt, Tell::kAlways)) continue;
+        const std::vector<int> order = settings_.rootPhase3First != 0 ? std::vector<int>{0, 2, 1}
+                                                                      : std::vector<int>{0, 1, 2};
+        bool thirdRan = false;
+        for (const int k : order) {
+            // 2: where the third attempt ran, the second, with the cutoff, is left out.
+            if (k == 1 && thirdRan && settings_.rootPhase3First == 2) continue;
+            if (!RunAlone(*rootPhase_[static_cast<size_t>(k)], Tell::kAlways)) continue;
+            thirdRan = thirdRan || k == 2;
             if (best_ >= bound_ || watch_.ShouldStop()) return;
         }
         if (settings_.shortBesideBound != 0 && watch_.Threads() > 1) {
