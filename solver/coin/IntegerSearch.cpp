@@ -210,13 +210,21 @@ private:
     void Opening() {
         budget_ = NodeBudget();
         if (watch_.ShouldStop()) return;
-        const std::vector<int> order = settings_.rootPhase3First != 0 ? std::vector<int>{0, 2, 1}
-                                                                      : std::vector<int>{0, 1, 2};
+        // The first attempt, then the other two in the order that the room under the bound
+        // it leaves calls for (rootPhase3First).
+        if (!rootPhase_.empty() && RunAlone(*rootPhase_.front(), Tell::kAlways) &&
+            (best_ >= bound_ || watch_.ShouldStop()))
+            return;
+        const bool thirdFirst =
+            settings_.rootPhase3First != 0 &&
+            bound_ - best_ >= static_cast<double>(settings_.rootPhase3FirstGap);
+        const std::vector<size_t> order =
+            thirdFirst ? std::vector<size_t>{2, 1} : std::vector<size_t>{1, 2};
         bool thirdRan = false;
-        for (const int k : order) {
-            // 2: where the third attempt ran, the second, with the cutoff, is left out.
+        for (const size_t k : order) {
+            // 2: where the third attempt ran first, the second, with the cutoff, is left out.
             if (k == 1 && thirdRan && settings_.rootPhase3First == 2) continue;
-            if (!RunAlone(*rootPhase_[static_cast<size_t>(k)], Tell::kAlways)) continue;
+            if (!RunAlone(*rootPhase_[k], Tell::kAlways)) continue;
             thirdRan = thirdRan || k == 2;
             if (best_ >= bound_ || watch_.ShouldStop()) return;
         }

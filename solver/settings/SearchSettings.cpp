@@ -82,6 +82,8 @@ std::vector<SettingRecord> TheRecords() {
         {"rootPhase3Nodes", "node limit of the third attempt", 0, 1e9, &S::rootPhase3Nodes},
         {"rootPhase3First", "1: the third attempt runs before the second, 2: in its place", 0, 2,
          &S::rootPhase3First},
+        {"rootPhase3FirstGap", "least units from the incumbent to the bound for the third first",
+         1, 1e9, &S::rootPhase3FirstGap},
         {"keepWorkRegions", "1: CLP keeps its work regions between the nodes", 0, 1,
          &S::keepWorkRegions},
         {"branchAndCut", "1: CBC's branch and cut as one more search of the rounds", 0, 1,
