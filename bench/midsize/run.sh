@@ -9,10 +9,13 @@
 # folder of another tree, such as main's), its facade runs too, so that a change is measured
 # against the tree before it. Each solve is capped at CAP seconds (default 300; a capped solve is
 # shown as such). SETS adds --set NAME=VALUE arguments to this tree's facade. NAMES (a file of
-# names, one a line) runs those models only. bench/midsize/table.py prints the times, their
+# names, one a line) runs those models only. CBC_FROM (the OUT of an earlier run) takes CbcMain1's
+# and the cbc program's logs from there where it has them, so that a change of the facade is
+# timed again without the CBC sides, which it does not touch. bench/midsize/table.py prints the times, their
 # ratios, the geometric means (all models, and those where either side needs a second or more)
 # and the worst five from the logs.
-# Usage: [CAP=S] [SETS="--set N=V ..."] [NAMES=FILE] bench/midsize/run.sh [OUT [BASE]]
+# Usage: [CAP=S] [SETS="--set N=V ..."] [NAMES=FILE] [CBC_FROM=DIR] bench/midsize/run.sh
+#        [OUT [BASE]]
 # (defaults bench-midsize/, no BASE; figures and the decisions they back:
 # bench/DECISIONS.md#root-phase, #midsize-widened)
 # Needs make bench (build-bench/) and the Debian package coinor-cbc.
@@ -57,6 +60,11 @@ for name in "${names[@]}"; do
     || echo capped >>$out/$name.facade.log" >>"$jobs"
   [[ -z $base ]] || echo "timeout $cap $base/bench/bench_facade speed $name \
     >$out/$name.base.log || echo capped >>$out/$name.base.log" >>"$jobs"
+  from=${CBC_FROM:-}
+  if [[ -n $from && -s $from/$name.cbcmain.log && -s $from/$name.cbc.log ]]; then
+    cp "$from/$name.cbcmain.log" "$from/$name.cbc.log" "$out/"
+    continue
+  fi
   echo "$bench/bench_cbcmain --seconds $cap $name >$out/$name.cbcmain.log" >>"$jobs"
   # The cbc program's time is the whole process's, its start and the reading of the file too.
   echo "/usr/bin/time -f 'elapsed %e' cbc $out/$name.mps -sec $cap -solve -quit \

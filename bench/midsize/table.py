@@ -3,7 +3,9 @@
 times to the proven optimum of the facade (and of the base tree's facade, if it ran), of CbcMain1
 in the library and of the cbc program, the facade's ratios to both, the geometric means over all
 models and over those where either side needs a second or more, and the five largest ratios to
-CbcMain1. A solve that reached the cap (CAP seconds, run.sh's) counts at the cap, unproven.
+CbcMain1. A solve that reached the cap (CAP seconds, run.sh's) counts at the cap, unproven; a
+model that neither CbcMain1 nor the cbc program proves within the cap is shown but left out of
+the means (no side solves it in reasonable time).
 Usage: table.py [--cap CAP] OUT NAME..."""
 import argparse
 import math
@@ -90,6 +92,9 @@ def main():
         line += f" {b[0] / m[0]:8.2f} {b[0] / c[0]:8.2f}" if b else ""
         if len(answers) != 1 or not proven:
             line += f"  differ: {sorted(answers)} proven {proven}"
+        if not m[2] and not c[2]:
+            print(line + "  (left out of the means: CBC proves it in neither run)")
+            continue
         print(line)
         if max(f[0], m[0], c[0], b[0] if b else 0) >= 1.0:
             slow.add(name)
