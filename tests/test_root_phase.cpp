@@ -159,6 +159,49 @@ TEST(RootPhase, TheThirdAttemptSettlesWithTheSameOptimum) {
     EXPECT_GT(plain.nodes, with.rootPhaseNodes + with.rootPhase2Nodes);
 }
 
+// The order of the attempts (rootPhase3First, rootPhase3FirstGap): on a set-packing problem that
+// the first attempt leaves two units under the bound and that a third attempt of one node leaves
+// open, the attempts run in the order asked, the third first only where the room is at least the
+// gap asked, the second left out where it is to give way, and every order ends proven at the same
+// optimum with a vector that keeps every row. Guards against an order setting or gap that is not
+// heard, an attempt run twice or left out where it should run.
+TEST(RootPhase, TheAttemptsRunInTheOrderAsked) {
+    const std::string first = "root phase";
+    const std::string second = "root phase, second attempt";
+    const std::string third = "root phase, third attempt";
+    const struct {
+        long long order;
+        long long gap;
+        std::vector<std::string> runs;
+    } cases[] = {{0, 2, {first, second, third}},
+                 {1, 2, {first, third, second}},
+                 {1, 3, {first, second, third}},
+                 {2, 2, {first, third}},
+                 {2, 3, {first, second, third}}};
+    const PackingProblem problem = Named("setpack-200@3");
+    double optimum = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("rootPhase3First " + std::to_string(c.order) + ", gap " +
+                     std::to_string(c.gap));
+        SearchSettings settings;
+        settings.rootPhase3First = c.order;
+        settings.rootPhase3FirstGap = c.gap;
+        settings.rootPhase3Nodes = 1;
+        std::vector<std::string> runs;
+        orvanta_solver::SolveWatch watch{OVSolveOptions()};
+        const orvanta_solver::EngineResult result = orvanta_solver::SolveInteger(
+            problem, watch, settings, [&runs](const char* name) {
+                if (std::string(name).rfind("root phase", 0) == 0) runs.emplace_back(name);
+            });
+        ASSERT_EQ(result.status, orvanta_solver::SolveStatus::kOptimal);
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_TRUE(KeepsEveryRow(problem, result.values));
+        EXPECT_EQ(result.bound, orvanta_solver::Objective(result.values));
+        if (optimum < 0) optimum = result.bound;
+        EXPECT_EQ(result.bound, optimum);
+    }
+}
+
 // The phase is left out where it costs more than it saves: dense problems and problems over its
 // size.
 TEST(RootPhase, IsLeftOutOnDenseAndLargeProblems) {

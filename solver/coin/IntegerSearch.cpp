@@ -250,8 +250,22 @@ private:
     void Opening() {
         budget_ = NodeBudget();
         if (watch_.ShouldStop()) return;
-        for (const std::unique_ptr<RootPhaseAttempt>& attempt : rootPhase_) {
-            if (!RunAlone(*attempt, Tell::kAlways)) continue;
+        // The first attempt, then the other two in the order that the room under the bound
+        // it leaves calls for (rootPhase3First).
+        if (!rootPhase_.empty() && RunAlone(*rootPhase_.front(), Tell::kAlways) &&
+            (best_ >= bound_ || watch_.ShouldStop()))
+            return;
+        const bool thirdFirst =
+            settings_.rootPhase3First != 0 &&
+            bound_ - best_ >= static_cast<double>(settings_.rootPhase3FirstGap);
+        const std::vector<size_t> order =
+            thirdFirst ? std::vector<size_t>{2, 1} : std::vector<size_t>{1, 2};
+        bool thirdRan = false;
+        for (const size_t k : order) {
+            // 2: where the third attempt ran first, the second, with the cutoff, is left out.
+            if (k == 1 && thirdRan && settings_.rootPhase3First == 2) continue;
+            if (!RunAlone(*rootPhase_[k], Tell::kAlways)) continue;
+            thirdRan = thirdRan || k == 2;
             if (best_ >= bound_ || watch_.ShouldStop()) return;
         }
         if (settings_.shortBesideBound != 0 && watch_.Threads() > 1) {

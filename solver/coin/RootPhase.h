@@ -3,7 +3,9 @@
 // with CBC's cut generators, for a few nodes at most. Many mid-size sensor and set-packing
 // problems are settled there: the pump finds the optimum at the floor of the LP bound. The
 // search runs it up to three times, each attempt a search of the scheduler of its own: on the
-// problem as it is, and if that leaves it open, preprocessed, then without the incumbent's cutoff.
+// problem as it is, and if that leaves it open, preprocessed, then without the incumbent's cutoff
+// (rootPhase3First can put the last before the second, or in its place, where the first leaves
+// several units under the bound).
 #ifndef ORVANTA_SOLVER_ROOTPHASE_H
 #define ORVANTA_SOLVER_ROOTPHASE_H
 

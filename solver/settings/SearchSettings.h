@@ -96,6 +96,12 @@ struct SearchSettings {
     long long rootPhase3 = 1;
     long long rootPhase3Gap = 2;
     long long rootPhase3Nodes = 50;
+    // 1: the third attempt comes before the second when the first leaves the bound at least
+    // rootPhase3FirstGap above the incumbent, so that the pump without the cutoff climbs first
+    // where the room under the bound calls for it; 2: the same, and the second is then left out;
+    // 0 (shipped): the second, then the third (bench/DECISIONS.md#midsize-widened).
+    long long rootPhase3First = 0;
+    long long rootPhase3FirstGap = 3;
 
     // 1: CLP keeps its work regions between the nodes of every tree search
     // (bench/DECISIONS.md#work-regions).
