@@ -229,10 +229,10 @@ private:
         RunAlone(*local_, Tell::kOnBetter);
     }
 
-    // The short search, on one thread as alone, and on the others searches that leave its own
-    // run as it is: the search at the bound on CBC's threads (which goes on into the rounds), or
-    // the neighbourhoods of the diving incumbent. Their results join its own at its end, in list
-    // order, and the budget stays for the first round.
+    // The short search on one thread, as when alone, and on the others searches that leave its
+    // own run as it is: the search at the bound on CBC's threads (which goes on into the
+    // rounds), or the neighbourhoods of the diving incumbent. Their results join its own at its
+    // end, in list order, and the budget stays for the first round.
     void ShortWithOthers() {
         const RoundStart start{incumbent_, best_, bound_, budget_};
         std::vector<Level> levels;
