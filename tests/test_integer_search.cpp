@@ -173,11 +173,11 @@ TEST(IntegerSearchDeterminism, TheSameModelGivesTheSameValues) {
 // branch and cut).
 constexpr long long kRoundBudget = 10;
 
-// One solve of that model on four threads, with the settings that adjust sets (and a progress
-// function, if given, which the watch then calls).
+// One solve of that model on four threads (or `threads`), with the settings that adjust sets (and
+// a progress function, if given, which the watch then calls).
 template <typename Adjust>
-orvanta_solver::EngineResult SolveOnFourThreads(Adjust adjust,
-                                                OVSolveProgressFunction progress = nullptr) {
+orvanta_solver::EngineResult SolveSensors(Adjust adjust, int threads = 4,
+                                          OVSolveProgressFunction progress = nullptr) {
     constexpr int kSensors = 300;
     constexpr int kSeed = 2;
     OVMathModel model;
@@ -190,7 +190,7 @@ orvanta_solver::EngineResult SolveOnFourThreads(Adjust adjust,
     settings.rootPhaseCells = 0;  // the root phase would settle it before the rounds
     adjust(settings);
     OVSolveOptions options;
-    options.m_nThreads = 4;
+    options.m_nThreads = threads;
     options.m_pProgress = progress;
     orvanta_solver::SolveWatch watch(options);
     CaptureOutput capture;
@@ -201,33 +201,34 @@ orvanta_solver::EngineResult SolveOnFourThreads(Adjust adjust,
 }
 
 // The search at the bound runs on CBC's threads and the round's other searches beside it, with
-// CBC's branch and cut among them or not: a node budget that the clock cut short, a batch of
-// CBC's threads taken in the order they ended, a cut generator or heuristic that looks at the
-// clock, or a result merged in the order the searches ended would change the values, bound,
-// status or nodes from one solve to the next.
+// CBC's branch and cut among them or not, and searches beside the short search or not: a node
+// budget that the clock cut short, a batch of CBC's threads taken in the order they ended, a cut
+// generator or heuristic that looks at the clock, or a result merged in the order the searches
+// ended would change the values, bound, status or nodes from one solve to the next.
 TEST(IntegerSearchDeterminism, FourThreadsGiveTheSameSolveTwice) {
-    // As shipped; every search in every round; with the branch and cut among them; and with the
-    // tree searches' diving at the root only and strong branching to the first refactorization.
+    // As shipped; every search in every round; with the branch and cut among them; with the tree
+    // searches' diving at the root only and strong branching to the first refactorization; the
+    // search at the bound and the neighbourhoods beside the short search.
     struct Case {
-        long long branchAndCut;
-        long long proofAlone;
-        long long treeDiving;
-        long long strongFirstFactorization;
+        long long branchAndCut, proofAlone, treeDiving, strongFirstFactorization, shortBeside;
     };
-    const Case cases[] = {{0, 1, 1, 0}, {0, 0, 1, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}};
+    const Case cases[] = {{0, 1, 1, 0, 0}, {0, 0, 1, 0, 0}, {1, 0, 1, 0, 0},
+                          {0, 1, 0, 1, 0}, {0, 1, 1, 0, 1}, {0, 1, 1, 0, 2}};
     std::vector<long long> nodes;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.branchAndCut);
         SCOPED_TRACE(c.proofAlone);
         SCOPED_TRACE(c.treeDiving);
+        SCOPED_TRACE(c.shortBeside);
         const auto adjust = [&](orvanta_solver::SearchSettings& settings) {
             settings.branchAndCut = c.branchAndCut;
             settings.proofAlone = c.proofAlone;
             settings.treeDiving = c.treeDiving;
             settings.strongFirstFactorization = c.strongFirstFactorization;
+            settings.shortBeside = c.shortBeside;
         };
         std::vector<orvanta_solver::EngineResult> results;
-        for (int run = 0; run < 2; ++run) results.push_back(SolveOnFourThreads(adjust));
+        for (int run = 0; run < 2; ++run) results.push_back(SolveSensors(adjust));
         EXPECT_EQ(results[0].status, orvanta_solver::SolveStatus::kOptimal);
         EXPECT_GT(results[0].nodes, 7 * kRoundBudget);
         EXPECT_EQ(results[1].status, results[0].status);
@@ -236,8 +237,26 @@ TEST(IntegerSearchDeterminism, FourThreadsGiveTheSameSolveTwice) {
         EXPECT_EQ(results[1].values, results[0].values);
         nodes.push_back(results[0].nodes);
     }
-    // The branch and cut ran: its nodes count.
+    // The branch and cut ran: its nodes count; so did the search at the bound beside the short
+    // search, which goes on into the rounds from there.
     EXPECT_NE(nodes[2], nodes[1]);
+    EXPECT_NE(nodes[3], nodes[0]);
+}
+
+// One thread has no other thread to run beside the short search: the settings for it leave the
+// solve as it is, node for node.
+TEST(IntegerSearchDeterminism, OneThreadRunsNothingBesideTheShortSearch) {
+    const auto plain = [](orvanta_solver::SearchSettings&) {};
+    const orvanta_solver::EngineResult shipped = SolveSensors(plain, 1);
+    for (const long long beside : {1LL, 2LL}) {
+        SCOPED_TRACE(beside);
+        const orvanta_solver::EngineResult result = SolveSensors(
+            [&](orvanta_solver::SearchSettings& settings) { settings.shortBeside = beside; }, 1);
+        EXPECT_EQ(result.status, shipped.status);
+        EXPECT_EQ(result.bound, shipped.bound);
+        EXPECT_EQ(result.nodes, shipped.nodes);
+        EXPECT_EQ(result.values, shipped.values);
+    }
 }
 
 // A search that fails (an allocation failure or any other exception inside it) ends that search
@@ -325,10 +344,10 @@ TEST(IntegerSearchThreads, TheSearchAtTheBoundRunsOnCbcsThreads) {
     const orvanta_solver::SearchSettings shipped;
     ASSERT_GT(std::lround(shipped.boundThreadShare * 4), 1);
     const orvanta_solver::EngineResult threaded =
-        SolveOnFourThreads([&](orvanta_solver::SearchSettings& settings) {
+        SolveSensors([&](orvanta_solver::SearchSettings& settings) {
             settings.boundThreadShare = shipped.boundThreadShare;
         });
-    const orvanta_solver::EngineResult single = SolveOnFourThreads(
+    const orvanta_solver::EngineResult single = SolveSensors(
         [](orvanta_solver::SearchSettings& settings) { settings.boundThreadShare = 0; });
     EXPECT_EQ(threaded.status, orvanta_solver::SolveStatus::kOptimal);
     EXPECT_EQ(single.status, orvanta_solver::SolveStatus::kOptimal);
@@ -341,9 +360,9 @@ TEST(IntegerSearchThreads, TheSearchAtTheBoundRunsOnCbcsThreads) {
 // only listens: the watched solve gives the unwatched one's values, bound and nodes.
 TEST(IntegerSearchThreads, AWatchedSearchOnCbcsThreadsGivesTheSameSolve) {
     const auto shipped = [](orvanta_solver::SearchSettings&) {};
-    const orvanta_solver::EngineResult plain = SolveOnFourThreads(shipped);
+    const orvanta_solver::EngineResult plain = SolveSensors(shipped);
     const orvanta_solver::EngineResult watched =
-        SolveOnFourThreads(shipped, [](const OVSolveProgress*, void*) { return 0; });
+        SolveSensors(shipped, 4, [](const OVSolveProgress*, void*) { return 0; });
     EXPECT_EQ(watched.status, orvanta_solver::SolveStatus::kOptimal);
     EXPECT_EQ(watched.bound, plain.bound);
     EXPECT_EQ(watched.nodes, plain.nodes);

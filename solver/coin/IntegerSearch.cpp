@@ -274,11 +274,31 @@ private:
             MergeRound(scheduler_.Round({atBound_.get(), short_.get()}, start, NodesLeft(),
                                         watch_.Threads()),
                        start.bound);
+        } else if (settings_.shortBeside != 0 && watch_.Threads() > 1) {
+            ShortWithOthers();
         } else {
             RunAlone(*short_, Tell::kNever);
         }
         if (best_ >= bound_ || failed_ || watch_.ShouldStop()) return;
         RunAlone(*local_, Tell::kOnBetter);
+    }
+
+    // The short search on one thread, as when alone, and on the others searches that leave its
+    // own run as it is: the search at the bound on CBC's threads (which goes on into the
+    // rounds), or the neighbourhoods of the diving incumbent. Their results join its own at its
+    // end, in list order, and the budget stays for the first round.
+    void ShortWithOthers() {
+        const RoundStart start{incumbent_, best_, bound_, budget_};
+        std::vector<Level> levels;
+        if (settings_.shortBeside == 1) {
+            atBound_->Beside(true);
+            levels = scheduler_.Round({short_.get(), atBound_.get()}, start, NodesLeft(), 2);
+            atBound_->Beside(false);
+        } else {
+            levels = scheduler_.Round({short_.get(), around_.get()}, start, NodesLeft(),
+                                      watch_.Threads());
+        }
+        MergeRound(levels, start.bound, false);
     }
 
     // Whether the progress hears the standing after a search of the opening.
@@ -322,8 +342,8 @@ private:
     }
 
     // The best solution of the round, the first of them on a tie; the least bound. The budget
-    // doubles each round that leaves the bound undecided.
-    void MergeRound(const std::vector<Level>& levels, double target) {
+    // doubles each round that leaves the bound undecided (when it grows: the opening's stays).
+    void MergeRound(const std::vector<Level>& levels, double target, bool grows = true) {
         const bool none = atBound_->ProvesNone(target);
         bool decided = none;
         double least = none ? target - 1 : bound_;
@@ -339,7 +359,7 @@ private:
         }
         if (better != nullptr) Adopt(*better);
         bound_ = std::max(best_, least);
-        if (!decided) budget_ *= 2;
+        if (!decided && grows) budget_ *= 2;
         watch_.Tell(Standing{true, best_, bound_, nodes_}, true);
     }
 

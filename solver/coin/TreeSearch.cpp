@@ -147,6 +147,12 @@ int BoundThreads(const SearchContext& context) {
     return static_cast<int>(std::clamp(std::lround(threads), 1L, kMostBoundThreads));
 }
 
+int BesideThreads(const SearchContext& context) {
+    const int left = context.watch.Threads() - 1;
+    const double threads = context.settings.boundThreadShare * left;
+    return static_cast<int>(std::clamp(std::lround(threads), 1L, kMostBoundThreads));
+}
+
 RoundSearch::RoundSearch(const SearchContext& context, double target,
                          std::unique_ptr<TargetBounds> cut, const RoundStart& start, int threads,
                          bool branchAndCut)
@@ -232,19 +238,22 @@ int AtBoundSearch::Runs(const RoundStart& start) {
         search_.reset();
         auto cut = std::make_unique<TargetBounds>(
             BoundsForTarget(context_.problem, context_.prices.data(), start.bound));
+        const int threads = beside_ ? BesideThreads(context_) : BoundThreads(context_);
         search_ = std::make_unique<RoundSearch>(context_, start.bound, std::move(cut), start,
-                                                BoundThreads(context_));
+                                                threads);
     }
     return search_->Possible() ? 1 : 0;
 }
 
 bool AtBoundSearch::Alone(const RoundStart& start) const {
-    return context_.settings.proofAlone != 0 && context_.watch.Threads() > 1 &&
+    return !beside_ && context_.settings.proofAlone != 0 && context_.watch.Threads() > 1 &&
            start.best + 1 >= start.bound;
 }
 
 Ask AtBoundSearch::Wants(const RoundStart& start, int /*index*/) const {
-    return Ask{context_.settings.boundBudgets * start.budget, true, false};
+    const SearchSettings& settings = context_.settings;
+    const long long budgets = beside_ ? settings.shortBesideBudgets : settings.boundBudgets;
+    return Ask{budgets * start.budget, true, false};
 }
 
 Level AtBoundSearch::Run(const RunStart& start) {

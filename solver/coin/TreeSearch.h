@@ -45,6 +45,9 @@ Level SearchTarget(const SearchContext& context, const TreeGoal& goal,
 // more of them than the solve's, as they wait for each other at every batch of nodes
 // (bench/DECISIONS.md#bound-threads).
 int BoundThreads(const SearchContext& context);
+// The same for the search at the bound beside the short search, which takes one of the solve's
+// threads: boundThreadShare of CBC's threads per thread left.
+int BesideThreads(const SearchContext& context);
 
 // A search of the rounds for solutions of at least `target`, on the problem cut down by `cut` if
 // given, from the round's incumbent and bound. It lasts while they hold: each round lets it run
@@ -126,9 +129,13 @@ public:
     Level Run(const RunStart& start) override;
     // Whether the cut-down problem at this target proves that no solution reaches it.
     bool ProvesNone(double target) const;
+    // While set, it runs beside the short search: on BesideThreads, for shortBesideBudgets
+    // budgets. A search made so goes on into the rounds on those threads.
+    void Beside(bool beside) { beside_ = beside; }
 
 private:
     const SearchContext& context_;
+    bool beside_ = false;
     std::unique_ptr<RoundSearch> search_;
 };
 
