@@ -68,7 +68,7 @@ private:
     TextSink out_;
     struct Stream;
     std::unique_ptr<Stream> stream_;  // null without zlib or when zlib had no memory
-    bool failed_ = false;
+    [[maybe_unused]] bool failed_ = false;  // read only where zlib is built in
 };
 
 }  // namespace orvanta_formats
