@@ -47,7 +47,7 @@ def main():
     rows = {}
     head = f"{'model':15} {'Main1':>7} {'fresh':>7}" + "".join(f" {l[:10]:>10}" for l in labels)
     print(head + "   (seconds; ratios to Main1 below each)")
-    wrong = []
+    wrong, capped = [], []
     for name in args.names:
         m = cbcmain(os.path.join(out, name + ".cbcmain.log"))
         fresh = cbcmain(os.path.join(out, name + ".fresh.log"))
@@ -63,7 +63,9 @@ def main():
         print(ratio)
         for l in labels:
             t = times[l]
-            if not (t[2] and m[2] and t[1] == m[1]):
+            if t[1] == -1:
+                capped.append(f"{name} {l}")
+            elif not (t[2] and m[2] and t[1] == m[1]):
                 wrong.append(f"{name} {l}: obj {t[1]} proven {t[2]} (CbcMain1 {m[1]} proven {m[2]})")
     sets = [("all run", list(rows))]
     for item in args.subset:
@@ -90,7 +92,8 @@ def main():
                         if rows[n][2][labels[0]][0] <= rows[n][0][0] < rows[n][2][l][0]]
                 if over:
                     print(f"    from at most 1.0x to above: {', '.join(over)}")
-    print("\nanswers other than CbcMain1's proven optimum: " + ("; ".join(wrong) or "none"))
+    print("\ncapped (no answer within the cap): " + (", ".join(capped) or "none"))
+    print("answers other than CbcMain1's proven optimum: " + ("; ".join(wrong) or "none"))
 
 
 if __name__ == "__main__":
