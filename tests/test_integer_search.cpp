@@ -265,13 +265,13 @@ TEST(IntegerSearchDeterminism, OneThreadRunsNothingBesideTheShortSearch) {
 }
 
 // One short of the bound on one thread, the search at the bound alone in its rounds, with and
-// without the short search: the same proven optimum, reached by other nodes (a rule that left
+// without the short search, and rounds that end at a lowered bound: the same proven optimum, reached by other nodes (a rule that left
 // out the search that proves it, or that never acted, would show here).
 TEST(IntegerSearchDeterminism, OneShortOnOneThreadKeepsTheOptimum) {
     const orvanta_solver::EngineResult shipped =
         SolveSensors([](orvanta_solver::SearchSettings&) {}, 1);
     ASSERT_EQ(shipped.status, orvanta_solver::SolveStatus::kOptimal);
-    for (const long long oneShort : {1LL, 2LL}) {
+    for (const long long oneShort : {1LL, 2LL, 3LL}) {
         SCOPED_TRACE(oneShort);
         const orvanta_solver::EngineResult result = SolveSensors(
             [&](orvanta_solver::SearchSettings& settings) { settings.oneShort = oneShort; }, 1);

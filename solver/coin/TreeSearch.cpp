@@ -265,6 +265,9 @@ Level AtBoundSearch::Run(const RunStart& start) {
     const double target = start.round.bound;
     const double reached = std::max(start.round.best, Objective(level.solution));
     level.settles = reached >= target || (level.complete && reached >= level.bound);
+    // On one thread a bound lowered by one ends the round: the next plans its searches from it.
+    if (context_.settings.oneShort >= 3 && context_.watch.Threads() <= 1 && level.complete)
+        level.settles = true;
     return level;
 }
 
