@@ -208,24 +208,29 @@ orvanta_solver::EngineResult SolveSensors(Adjust adjust, int threads = 4,
 TEST(IntegerSearchDeterminism, FourThreadsGiveTheSameSolveTwice) {
     // As shipped; every search in every round; with the branch and cut among them; with the tree
     // searches' diving at the root only and strong branching to the first refactorization; the
-    // search at the bound and the neighbourhoods beside the short search.
+    // search at the bound and the neighbourhoods beside the short search; no short search where
+    // the opening leaves the incumbent one short of the bound.
     struct Case {
-        long long branchAndCut, proofAlone, treeDiving, strongFirstFactorization, shortBeside;
+        long long branchAndCut, proofAlone, treeDiving, strongFirstFactorization, shortBeside,
+            oneShort;
     };
-    const Case cases[] = {{0, 1, 1, 0, 0}, {0, 0, 1, 0, 0}, {1, 0, 1, 0, 0},
-                          {0, 1, 0, 1, 0}, {0, 1, 1, 0, 1}, {0, 1, 1, 0, 2}};
+    const Case cases[] = {{0, 1, 1, 0, 0, 0}, {0, 0, 1, 0, 0, 0}, {1, 0, 1, 0, 0, 0},
+                          {0, 1, 0, 1, 0, 0}, {0, 1, 1, 0, 1, 0}, {0, 1, 1, 0, 2, 0},
+                          {0, 1, 1, 0, 0, 2}};
     std::vector<long long> nodes;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.branchAndCut);
         SCOPED_TRACE(c.proofAlone);
         SCOPED_TRACE(c.treeDiving);
         SCOPED_TRACE(c.shortBeside);
+        SCOPED_TRACE(c.oneShort);
         const auto adjust = [&](orvanta_solver::SearchSettings& settings) {
             settings.branchAndCut = c.branchAndCut;
             settings.proofAlone = c.proofAlone;
             settings.treeDiving = c.treeDiving;
             settings.strongFirstFactorization = c.strongFirstFactorization;
             settings.shortBeside = c.shortBeside;
+            settings.oneShort = c.oneShort;
         };
         std::vector<orvanta_solver::EngineResult> results;
         for (int run = 0; run < 2; ++run) results.push_back(SolveSensors(adjust));
@@ -256,6 +261,23 @@ TEST(IntegerSearchDeterminism, OneThreadRunsNothingBesideTheShortSearch) {
         EXPECT_EQ(result.bound, shipped.bound);
         EXPECT_EQ(result.nodes, shipped.nodes);
         EXPECT_EQ(result.values, shipped.values);
+    }
+}
+
+// One short of the bound on one thread, the search at the bound alone in its rounds, with and
+// without the short search, and rounds that end at a lowered bound: the same proven optimum, reached by other nodes (a rule that left
+// out the search that proves it, or that never acted, would show here).
+TEST(IntegerSearchDeterminism, OneShortOnOneThreadKeepsTheOptimum) {
+    const orvanta_solver::EngineResult shipped =
+        SolveSensors([](orvanta_solver::SearchSettings&) {}, 1);
+    ASSERT_EQ(shipped.status, orvanta_solver::SolveStatus::kOptimal);
+    for (const long long oneShort : {1LL, 2LL, 3LL}) {
+        SCOPED_TRACE(oneShort);
+        const orvanta_solver::EngineResult result = SolveSensors(
+            [&](orvanta_solver::SearchSettings& settings) { settings.oneShort = oneShort; }, 1);
+        EXPECT_EQ(result.status, orvanta_solver::SolveStatus::kOptimal);
+        EXPECT_EQ(result.bound, shipped.bound);
+        EXPECT_NE(result.nodes, shipped.nodes);
     }
 }
 

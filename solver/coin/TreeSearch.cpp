@@ -208,10 +208,12 @@ ShortSearch::ShortSearch(const SearchContext& context) : context_(context) {}
 
 ShortSearch::~ShortSearch() = default;
 
-int ShortSearch::Runs(const RoundStart& /*start*/) {
+int ShortSearch::Runs(const RoundStart& start) {
     const SearchSettings& settings = context_.settings;
     if (RootPhaseRuns(context_.problem, settings) && settings.rootPhaseInstead != 0) return 0;
     if (settings.shortInRounds != 0 && context_.watch.Threads() > 1) return 0;
+    // One short of the bound, the search at the bound seeks the same on a problem cut down more.
+    if (settings.oneShort == 2 && start.best + 1 >= start.bound) return 0;
     lp_ = CopyOf(context_.root);
     return 1;
 }
@@ -246,8 +248,10 @@ int AtBoundSearch::Runs(const RoundStart& start) {
 }
 
 bool AtBoundSearch::Alone(const RoundStart& start) const {
-    return !beside_ && context_.settings.proofAlone != 0 && context_.watch.Threads() > 1 &&
-           start.best + 1 >= start.bound;
+    const SearchSettings& settings = context_.settings;
+    const bool threads = context_.watch.Threads() > 1 ? settings.proofAlone != 0
+                                                      : settings.oneShort != 0;
+    return !beside_ && threads && start.best + 1 >= start.bound;
 }
 
 Ask AtBoundSearch::Wants(const RoundStart& start, int /*index*/) const {
@@ -261,6 +265,9 @@ Level AtBoundSearch::Run(const RunStart& start) {
     const double target = start.round.bound;
     const double reached = std::max(start.round.best, Objective(level.solution));
     level.settles = reached >= target || (level.complete && reached >= level.bound);
+    // On one thread a bound lowered by one ends the round: the next plans its searches from it.
+    if (context_.settings.oneShort >= 3 && context_.watch.Threads() <= 1 && level.complete)
+        level.settles = true;
     return level;
 }
 

@@ -50,6 +50,9 @@ std::vector<SettingRecord> TheRecords() {
          0, 16, &S::boundThreadShare},
         {"proofAlone", "1: one short of the bound, the search at the bound runs alone", 0, 1,
          &S::proofAlone},
+        {"oneShort", "one short of the bound: 1 the bound's search alone on one thread too, "
+                     "2 and no short search, 3 and a lowered bound ends the round", 0, 3,
+         &S::oneShort},
         {"shortOnThreads", "1: the short search runs on CBC's threads too", 0, 1,
          &S::shortOnThreads},
         {"shortInRounds", "1: with several threads the rounds take the short search's place",
