@@ -44,6 +44,12 @@ constexpr int kWherePaying = -1;
 // The largest right part on which RINS runs: far below the 2^31 where it has been seen to abort.
 constexpr double kRinsRightParts = 1 << 20;
 
+// Adds OsiClpSolverInterface's special options `options` on the model's solver.
+void AddClpOptions(CbcModel& model, unsigned options) {
+    if (auto* clp = dynamic_cast<OsiClpSolverInterface*>(model.solver()))
+        clp->setSpecialOptions(clp->specialOptions() | options);
+}
+
 }  // namespace
 
 CbcRun::CbcRun(std::unique_ptr<OsiClpSolverInterface> lp, SolveWatch* watch)
@@ -221,16 +227,12 @@ void WatchAndBranch(CbcModel& model, SolveWatch& watch, double rootBound, double
 
 void KeepWorkRegions(CbcModel& model, const SearchSettings& settings) {
     constexpr unsigned kKeepWorkRegions = 1;
-    if (settings.keepWorkRegions == 0) return;
-    if (auto* clp = dynamic_cast<OsiClpSolverInterface*>(model.solver()))
-        clp->setSpecialOptions(clp->specialOptions() | kKeepWorkRegions);
+    if (settings.keepWorkRegions != 0) AddClpOptions(model, kKeepWorkRegions);
 }
 
 void StrongToFirstFactorization(CbcModel& model, const SearchSettings& settings) {
     constexpr unsigned kFirstFactorization = 32;
-    if (settings.strongFirstFactorization == 0) return;
-    if (auto* clp = dynamic_cast<OsiClpSolverInterface*>(model.solver()))
-        clp->setSpecialOptions(clp->specialOptions() | kFirstFactorization);
+    if (settings.strongFirstFactorization != 0) AddClpOptions(model, kFirstFactorization);
 }
 
 bool IsDense(const PackingProblem& problem, const SearchSettings& settings) {

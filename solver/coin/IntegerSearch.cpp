@@ -220,10 +220,7 @@ private:
         if (settings_.cliqueLocalFirst <= 0 || best_ >= bound_ || !CliqueRowsOnly(search_) ||
             IsDense(search_, settings_))
             return;
-        const double cells =
-            static_cast<double>(search_.rows) * static_cast<double>(search_.columns);
-        const auto effort = static_cast<long long>(std::min(
-            settings_.cliqueLocalFirst * static_cast<double>(NodeBudget()) * cells, 1e18));
+        const long long effort = LocalEffort(search_, settings_.cliqueLocalFirst, NodeBudget());
         // Seed 0: the scheduler's seeds start at 1.
         std::vector<double> better =
             ImproveLocally(search_, incumbent_, 0, effort, watch_, settings_, bound_);

@@ -26,13 +26,16 @@ Ask LocalSearches::Wants(const RoundStart& /*start*/, int /*index*/) const {
     return Ask{0, false, !opening_};
 }
 
+long long LocalEffort(const PackingProblem& problem, double nodes, long long budget) {
+    const double cells = static_cast<double>(problem.rows) * static_cast<double>(problem.columns);
+    return static_cast<long long>(std::min(nodes * static_cast<double>(budget) * cells, 1e18));
+}
+
 Level LocalSearches::Run(const RunStart& start) {
     const PackingProblem& problem = context_.problem;
     const SearchSettings& settings = context_.settings;
     const double nodes = opening_ ? settings.localNodesFirst : settings.localNodes;
-    const double cells = static_cast<double>(problem.rows) * static_cast<double>(problem.columns);
-    const auto effort = static_cast<long long>(
-        std::min(nodes * static_cast<double>(start.round.budget) * cells, 1e18));
+    const long long effort = LocalEffort(problem, nodes, start.round.budget);
     std::vector<double> better = ImproveLocally(problem, start.round.incumbent, start.seed, effort,
                                                 context_.watch, settings);
     if (Objective(better) <= start.round.best) better.clear();

@@ -13,6 +13,10 @@
 
 namespace orvanta_solver {
 
+// The local search's effort in cells for `nodes` nodes of a budget of `budget`: a node counts as
+// many cells as the kept rows have.
+long long LocalEffort(const PackingProblem& problem, double nodes, long long budget);
+
 class LocalSearches : public Search {
 public:
     explicit LocalSearches(const SearchContext& context);

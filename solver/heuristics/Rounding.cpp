@@ -132,8 +132,7 @@ std::vector<double> CliqueDive(const PackingProblem& problem, FixingLp& lp, doub
             // A whole LP solution of at least the target: kept, and the search goes on for one
             // more from the last column fixed to 1.
             best = FloorAndFill(problem, x);
-            double sum = 0;
-            for (const double v : best) sum += v;
+            const double sum = Objective(best);
             if (sum >= enough) return best;
             target = sum + 1;
             below = true;
