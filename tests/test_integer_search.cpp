@@ -209,14 +209,16 @@ TEST(IntegerSearchDeterminism, FourThreadsGiveTheSameSolveTwice) {
     // As shipped; every search in every round; with the branch and cut among them; with the tree
     // searches' diving at the root only and strong branching to the first refactorization; the
     // search at the bound and the neighbourhoods beside the short search; no short search where
-    // the opening leaves the incumbent one short of the bound.
+    // the opening leaves the incumbent one short of the bound; the search at the bound beside
+    // the short search on a single CBC thread (its share 0).
     struct Case {
         long long branchAndCut, proofAlone, treeDiving, strongFirstFactorization, shortBeside,
             oneShort;
+        double besideThreadShare;
     };
-    const Case cases[] = {{0, 1, 1, 0, 0, 0}, {0, 0, 1, 0, 0, 0}, {1, 0, 1, 0, 0, 0},
-                          {0, 1, 0, 1, 0, 0}, {0, 1, 1, 0, 1, 0}, {0, 1, 1, 0, 2, 0},
-                          {0, 1, 1, 0, 0, 2}};
+    const Case cases[] = {{0, 1, 1, 0, 0, 0, 1}, {0, 0, 1, 0, 0, 0, 1}, {1, 0, 1, 0, 0, 0, 1},
+                          {0, 1, 0, 1, 0, 0, 1}, {0, 1, 1, 0, 1, 0, 1}, {0, 1, 1, 0, 2, 0, 1},
+                          {0, 1, 1, 0, 0, 2, 1}, {0, 1, 1, 0, 1, 0, 0}};
     std::vector<long long> nodes;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.branchAndCut);
@@ -224,6 +226,7 @@ TEST(IntegerSearchDeterminism, FourThreadsGiveTheSameSolveTwice) {
         SCOPED_TRACE(c.treeDiving);
         SCOPED_TRACE(c.shortBeside);
         SCOPED_TRACE(c.oneShort);
+        SCOPED_TRACE(c.besideThreadShare);
         const auto adjust = [&](orvanta_solver::SearchSettings& settings) {
             settings.branchAndCut = c.branchAndCut;
             settings.proofAlone = c.proofAlone;
@@ -231,6 +234,7 @@ TEST(IntegerSearchDeterminism, FourThreadsGiveTheSameSolveTwice) {
             settings.strongFirstFactorization = c.strongFirstFactorization;
             settings.shortBeside = c.shortBeside;
             settings.oneShort = c.oneShort;
+            settings.besideThreadShare = c.besideThreadShare;
         };
         std::vector<orvanta_solver::EngineResult> results;
         for (int run = 0; run < 2; ++run) results.push_back(SolveSensors(adjust));
@@ -243,9 +247,10 @@ TEST(IntegerSearchDeterminism, FourThreadsGiveTheSameSolveTwice) {
         nodes.push_back(results[0].nodes);
     }
     // The branch and cut ran: its nodes count; so did the search at the bound beside the short
-    // search, which goes on into the rounds from there.
+    // search, which goes on into the rounds from there, on the CBC threads its share gives.
     EXPECT_NE(nodes[2], nodes[1]);
-    EXPECT_NE(nodes[3], nodes[0]);
+    EXPECT_NE(nodes[4], nodes[0]);
+    EXPECT_NE(nodes[7], nodes[4]);
 }
 
 // One thread has no other thread to run beside the short search: the settings for it leave the

@@ -95,7 +95,10 @@ def main():
         got = [rows[n][k] for n in names if rows[n][k] is not None]
         proven = sum(1 for v in got if v[2] is not None)
         busy = [v[4] for v in got if v[4] is not None]
-        mean = sum(busy) / len(busy) if busy else float('nan')
+        if not busy:
+            print(f'{label}: {len(got)} models, {proven} proven')
+            continue
+        mean = sum(busy) / len(busy)
         print(f'{label}: {len(got)} models, {proven} proven, cores {min(busy):.2f} to {max(busy):.2f}, '
               f'mean {mean:.2f}')
     for k, label in enumerate(labels):

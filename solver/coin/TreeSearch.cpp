@@ -149,7 +149,7 @@ int BoundThreads(const SearchContext& context) {
 
 int BesideThreads(const SearchContext& context) {
     const int left = context.watch.Threads() - 1;
-    const double threads = context.settings.boundThreadShare * left;
+    const double threads = context.settings.besideThreadShare * left;
     return static_cast<int>(std::clamp(std::lround(threads), 1L, kMostBoundThreads));
 }
 

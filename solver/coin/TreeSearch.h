@@ -46,7 +46,8 @@ Level SearchTarget(const SearchContext& context, const TreeGoal& goal,
 // (bench/DECISIONS.md#bound-threads).
 int BoundThreads(const SearchContext& context);
 // The same for the search at the bound beside the short search, which takes one of the solve's
-// threads: boundThreadShare of CBC's threads per thread left.
+// threads: besideThreadShare of CBC's threads per thread left, so that the two keep at most the
+// solve's threads busy.
 int BesideThreads(const SearchContext& context);
 
 // A search of the rounds for solutions of at least `target`, on the problem cut down by `cut` if

@@ -78,11 +78,13 @@ struct SearchSettings {
     long long shortBesideBound = 0;
     // With several threads, K, searches beside the short search on the other threads, whose
     // results join its own at its end (bench/DECISIONS.md#four-threads): 1, the search at the
-    // bound on CBC's deterministic threads, boundThreadShare x (K - 1) of them, for
-    // shortBesideBudgets times the budget, going on from there into the rounds; 2, the
-    // neighbourhood searches around the diving incumbent; 0, none.
+    // bound on CBC's deterministic threads, besideThreadShare x (K - 1) of them (with the short
+    // search's own, K busy at most), for shortBesideBudgets times the budget, going on from
+    // there into the rounds on those threads; 2, the neighbourhood searches around the diving
+    // incumbent; 0, none (bench/DECISIONS.md#four-threads-quiet).
     long long shortBeside = 0;
     long long shortBesideBudgets = 1;
+    double besideThreadShare = 1;
 
     // CBC's strong branching: candidates, and the branchings before the pseudo costs are trusted.
     long long strongCandidates = 5;
