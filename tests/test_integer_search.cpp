@@ -173,15 +173,15 @@ TEST(IntegerSearchDeterminism, TheSameModelGivesTheSameValues) {
 // branch and cut).
 constexpr long long kRoundBudget = 10;
 
-// One solve of that model on four threads (or `threads`), with the settings that adjust sets (and
-// a progress function, if given, which the watch then calls).
+// One solve of that model (or of the one of `seed`) on four threads (or `threads`), with the
+// settings that adjust sets (and a progress function, if given, which the watch then calls).
 template <typename Adjust>
 orvanta_solver::EngineResult SolveSensors(Adjust adjust, int threads = 4,
-                                          OVSolveProgressFunction progress = nullptr) {
+                                          OVSolveProgressFunction progress = nullptr,
+                                          int seed = 2) {
     constexpr int kSensors = 300;
-    constexpr int kSeed = 2;
     OVMathModel model;
-    bench::MakeSensorNetwork(model, kSensors, kSensors, kSeed);
+    bench::MakeSensorNetwork(model, kSensors, kSensors, seed);
     const orvanta_solver::PackingProblem problem = orvanta_solver::BuildPackingProblem(model);
     orvanta_solver::SearchSettings settings;
     settings.leastBudget = kRoundBudget;
@@ -269,20 +269,33 @@ TEST(IntegerSearchDeterminism, OneThreadRunsNothingBesideTheShortSearch) {
     }
 }
 
-// One short of the bound on one thread, the search at the bound alone in its rounds, with and
-// without the short search, and rounds that end at a lowered bound: the same proven optimum, reached by other nodes (a rule that left
-// out the search that proves it, or that never acted, would show here).
+// One short of the bound on one thread: the other searches beside the search at the bound, that
+// search alone in its rounds as shipped, without the short search, and rounds that end at a
+// lowered bound: the same proven optimum, where the rule acts by other nodes (a rule that left
+// out the search that proves it, or that never acted, would show here). The second model's
+// opening leaves the incumbent one short, so there the short search is left out; on the first
+// model 2 and 3 take the path of 1 node for node.
 TEST(IntegerSearchDeterminism, OneShortOnOneThreadKeepsTheOptimum) {
-    const orvanta_solver::EngineResult shipped =
-        SolveSensors([](orvanta_solver::SearchSettings&) {}, 1);
-    ASSERT_EQ(shipped.status, orvanta_solver::SolveStatus::kOptimal);
-    for (const long long oneShort : {1LL, 2LL, 3LL}) {
-        SCOPED_TRACE(oneShort);
+    ASSERT_EQ(orvanta_solver::SearchSettings{}.oneShort, 1);
+    struct Case {
+        long long oneShort;
+        int seed;
+        bool acts;
+    };
+    const Case cases[] = {{0, 2, true}, {2, 6, true}, {3, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.oneShort);
+        const orvanta_solver::EngineResult shipped =
+            SolveSensors([](orvanta_solver::SearchSettings&) {}, 1, nullptr, c.seed);
+        ASSERT_EQ(shipped.status, orvanta_solver::SolveStatus::kOptimal);
         const orvanta_solver::EngineResult result = SolveSensors(
-            [&](orvanta_solver::SearchSettings& settings) { settings.oneShort = oneShort; }, 1);
+            [&](orvanta_solver::SearchSettings& settings) { settings.oneShort = c.oneShort; }, 1,
+            nullptr, c.seed);
         EXPECT_EQ(result.status, orvanta_solver::SolveStatus::kOptimal);
         EXPECT_EQ(result.bound, shipped.bound);
-        EXPECT_NE(result.nodes, shipped.nodes);
+        if (c.acts) {
+            EXPECT_NE(result.nodes, shipped.nodes);
+        }
     }
 }
 
@@ -316,7 +329,8 @@ TEST(IntegerSearchFailure, AFailingSearchEndsAloneAndTheIncumbentIsKept) {
         settings.leastBudget = 10;
         settings.mostBudget = 10;
         settings.neighbourhoodNodes = 10;
-        settings.proofAlone = 0;  // every search runs in every round, on four threads too
+        settings.proofAlone = 0;  // every search runs in every round, on four threads too,
+        settings.oneShort = 0;    // and on one
         if (!rootPhase) settings.rootPhaseCells = 0;
         return settings;
     };

@@ -68,6 +68,7 @@ TEST(StopAnywhere, TheCallbackIsHeardInEverySearchAndTheRunsAfterItAreLeftOut) {
         settings.leastBudget = 10;
         settings.mostBudget = 10;
         settings.neighbourhoodNodes = 10;
+        settings.oneShort = 0;  // one short of the bound, every search of the round runs too
         if (!c.rootPhase) settings.rootPhaseCells = 0;
         StopOnce stop;
         stop.search = c.search;

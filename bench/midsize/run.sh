@@ -3,19 +3,20 @@
 # set packing 200 to 500, dense 200 to 400), each solved to its proven optimum by the facade
 # (bench_facade speed, one thread), by CbcMain1 with CBC's default strategy in the library
 # (bench_cbcmain) and by the cbc program on the same model as MPS (`cbc FILE -solve -quit`, the
-# whole process), side by side in one run, at most four solves at once. The set: the 38 models of
-# the first table (bench/DECISIONS.md#root-phase) and, widened, seeds 1 to 3 of sensor 250 to 700
-# in steps of 50, set packing 300 to 500 and dense 200 to 400 in steps of 100. With BASE (a build
-# folder of another tree, such as main's), its facade runs too, so that a change is measured
-# against the tree before it. Each solve is capped at CAP seconds (default 300; a capped solve is
+# whole process), side by side in one run, at most PARALLEL solves at once (default four). The
+# set: the 38 models of the first table (bench/DECISIONS.md#root-phase) and, widened, seeds 1 to 3
+# of sensor 250 to 700 in steps of 50, set packing 300 to 500 and dense 200 to 400 in steps of
+# 100. With BASE (a build folder of another tree, such as main's, or this tree's own with SETS),
+# its facade runs too, its solve of a model next to this tree's in the job list, so that a change
+# is measured against the tree before it. Each solve is capped at CAP seconds (default 300; a capped solve is
 # shown as such). SETS adds --set NAME=VALUE arguments to this tree's facade. NAMES (a file of
 # names, one a line) runs those models only. CBC_FROM (the OUT of an earlier run) takes CbcMain1's
 # and the cbc program's logs from there where it has them, so that a change of the facade is
 # timed again without the CBC sides, which it does not touch. bench/midsize/table.py prints the times, their
 # ratios, the geometric means (all models, and those where either side needs a second or more)
 # and the worst five from the logs.
-# Usage: [CAP=S] [SETS="--set N=V ..."] [NAMES=FILE] [CBC_FROM=DIR] bench/midsize/run.sh
-#        [OUT [BASE]]
+# Usage: [CAP=S] [SETS="--set N=V ..."] [NAMES=FILE] [CBC_FROM=DIR] [PARALLEL=P]
+#        bench/midsize/run.sh [OUT [BASE]]
 # (defaults bench-midsize/, no BASE; figures and the decisions they back:
 # bench/DECISIONS.md#root-phase, #midsize-widened)
 # Needs make bench (build-bench/) and the Debian package coinor-cbc.
@@ -70,5 +71,5 @@ for name in "${names[@]}"; do
   echo "/usr/bin/time -f 'elapsed %e' cbc $out/$name.mps -sec $cap -solve -quit \
     >$out/$name.cbc.log 2>&1" >>"$jobs"
 done
-xargs -P 4 -I {} -d '\n' bash -c {} <"$jobs"
+xargs -P "${PARALLEL:-4}" -I {} -d '\n' bash -c {} <"$jobs"
 python3 bench/midsize/table.py --cap "$cap" "$out" "${names[@]}"

@@ -117,8 +117,9 @@ private:
 // The search at the bound of every round, on the problem cut down by BoundsForTarget: complete
 // without a solution, it lowers the bound by one. It goes on from round to round while the bound
 // stays, and settles the round when it finds a solution at the bound or proves the incumbent
-// optimal. One short of the bound, with several threads, it runs alone (proofAlone): only a
-// solution at the bound is better, which it finds or proves absent on the problem most cut down.
+// optimal. One short of the bound it runs alone (proofAlone with several threads, oneShort on
+// one): only a solution at the bound is better, which it finds or proves absent on the problem
+// most cut down.
 class AtBoundSearch : public Search {
 public:
     explicit AtBoundSearch(const SearchContext& context) : context_(context) {}

@@ -61,12 +61,12 @@ struct SearchSettings {
     double boundThreadShare = 1.5;
     long long proofAlone = 1;
     // One short of the bound, only the proof or a solution at the bound is left, which the
-    // search at the bound seeks on the problem most cut down. 1: on one thread too, it runs
-    // alone in its rounds; 2: and the short search is left out where the opening leaves the
-    // incumbent one short, at every thread count; 3: and on one thread a round whose search at
-    // the bound lowers the bound ends there, so that the next starts from it
-    // (bench/DECISIONS.md#midsize-rounds).
-    long long oneShort = 0;
+    // search at the bound seeks on the problem most cut down. 0: on one thread the round's other
+    // searches run beside it; 1: on one thread too, it runs alone in its rounds; 2: and the short
+    // search is left out where the opening leaves the incumbent one short, at every thread
+    // count; 3: and on one thread a round whose search at the bound lowers the bound ends there,
+    // so that the next starts from it (bench/DECISIONS.md#midsize-rounds, #one-short-paired).
+    long long oneShort = 1;
     // 1: with several threads the short search, too, runs its tree on CBC's deterministic
     // threads; more cores busy, no better results (bench/DECISIONS.md#short-threads).
     long long shortOnThreads = 0;
