@@ -217,6 +217,11 @@ void WatchAndBranch(CbcModel& model, SolveWatch& watch, double rootBound, double
                     const SearchSettings& settings) {
     model.setNumberStrong(static_cast<int>(settings.strongCandidates));
     model.setNumberBeforeTrust(static_cast<int>(settings.trustAfter));
+    if (settings.strongIterations > 0) {
+        model.setNumberStrongIterations(static_cast<int>(settings.strongIterations));
+        model.solver()->setIntParam(OsiMaxNumIterationHotStart,
+                                    static_cast<int>(settings.strongIterations));
+    }
     KeepWorkRegions(model, settings);
     if (!watch.Watches()) return;
     const CbcWatchHandler handler(watch, rootBound, best);
@@ -233,6 +238,32 @@ void KeepWorkRegions(CbcModel& model, const SearchSettings& settings) {
 void StrongToFirstFactorization(CbcModel& model, const SearchSettings& settings) {
     constexpr unsigned kFirstFactorization = 32;
     if (settings.strongFirstFactorization != 0) AddClpOptions(model, kFirstFactorization);
+}
+
+void LeaveOutRows(OsiClpSolverInterface& lp, const SearchContext& context,
+                  const std::vector<double>* rowLower) {
+    if (context.treeRowsOut == nullptr) return;
+    std::vector<int> out;
+    out.reserve(context.treeRowsOut->size());
+    for (const int i : *context.treeRowsOut)
+        if (rowLower == nullptr || (*rowLower)[static_cast<size_t>(i)] <= 0) out.push_back(i);
+    if (!out.empty()) lp.deleteRows(static_cast<int>(out.size()), out.data());
+}
+
+void AddTreeCliques(CbcModel& model, const SearchContext& context) {
+    const long long often = context.settings.treeCliqueCuts;
+    if (!context.cliqueRows || often == 0) return;
+    CglClique clique;
+    clique.setStarCliqueReport(false);
+    clique.setRowCliqueReport(false);
+    model.addCutGenerator(&clique, static_cast<int>(often), "Clique");
+}
+
+void BranchOnCliqueRows(CbcModel& model, const SearchContext& context, double best,
+                        double bound) {
+    const long long gap = context.settings.cliqueStrongGap;
+    if (context.cliqueRows && gap > 0 && bound - best >= static_cast<double>(gap))
+        model.setNumberStrong(0);
 }
 
 bool IsDense(const PackingProblem& problem, const SearchSettings& settings) {

@@ -66,6 +66,8 @@ std::vector<SettingRecord> TheRecords() {
         {"strongCandidates", "CBC's strong branching candidates", 0, 1000, &S::strongCandidates},
         {"trustAfter", "CBC's branchings before the pseudo costs are trusted", 0, 1000,
          &S::trustAfter},
+        {"strongIterations", "most iterations of a strong branching solve (0: CBC's)", 0, 1e6,
+         &S::strongIterations},
         {"rootPhaseCells", "most kept cells of a problem for the root phase (0: never)", 0, 1e8,
          &S::rootPhaseCells},
         {"rootPhasePasses", "CglPreProcess passes of the root phase (0: none)", 0, 100,
@@ -119,6 +121,12 @@ std::vector<SettingRecord> TheRecords() {
         {"cliqueDiveGap", "most the incumbent may lie below the bound for that dive to run", 0,
          1e9, &S::cliqueDiveGap},
         {"cliqueDiveSolves", "most LP solves of that dive", 1, 1e9, &S::cliqueDiveSolves},
+        {"treeSlackRows", "on clique rows the trees leave out rows slack at the root", 0, 2,
+         &S::treeSlackRows},
+        {"treeCliqueCuts", "on clique rows CglClique in the trees every N nodes (-1: as pays)",
+         -1, 1e6, &S::treeCliqueCuts},
+        {"cliqueStrongGap", "on clique rows no strong branching this far under the bound (0: off)",
+         0, 1e9, &S::cliqueStrongGap},
     };
     records.insert(records.end(), rest.begin(), rest.end());
     return records;

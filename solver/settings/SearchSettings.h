@@ -87,6 +87,8 @@ struct SearchSettings {
     // CBC's strong branching: candidates, and the branchings before the pseudo costs are trusted.
     long long strongCandidates = 5;
     long long trustAfter = 10;
+    // The most dual simplex iterations of one strong branching solve (0: CBC's own limit).
+    long long strongIterations = 0;
 
     // The root phase (RootPhase.h) on problems of at most rootPhaseCells cells in their kept rows
     // (0: never): CglPreProcess's passes (0: none), 1 for CBC's cut generators at the root, its
@@ -155,6 +157,16 @@ struct SearchSettings {
     long long cliqueDive = 1;
     long long cliqueDiveGap = 4;
     long long cliqueDiveSolves = 1000;
+    // Where every row has right part 1 (and the matrix is not dense): 1 for tree searches (the
+    // root phase's and CBC's searches of the rounds) on an LP without the rows slack at the root
+    // whose pairs the rows kept hold; then CglClique in their trees every treeCliqueCuts nodes
+    // (0: never, -1: where CBC finds it pays) (bench/DECISIONS.md#cliques-tree).
+    long long treeSlackRows = 0;
+    long long treeCliqueCuts = 0;
+    // Where every row has right part 1 (and the matrix is not dense): the tree searches without
+    // strong branching where the bound lies at least cliqueStrongGap above the incumbent (0:
+    // never), as only the proof is then left to them (bench/DECISIONS.md#cliques-tree).
+    long long cliqueStrongGap = 0;
 };
 
 // One setting: its name, what it does, its range, and where it lives in SearchSettings.
