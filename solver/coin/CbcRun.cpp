@@ -240,6 +240,11 @@ void StrongToFirstFactorization(CbcModel& model, const SearchSettings& settings)
     if (settings.strongFirstFactorization != 0) AddClpOptions(model, kFirstFactorization);
 }
 
+bool CliqueProof(const SearchContext& context, double best, double bound) {
+    const long long gap = context.settings.cliqueProofGap;
+    return context.cliqueRows && gap > 0 && bound - best >= static_cast<double>(gap);
+}
+
 void LeaveOutRows(OsiClpSolverInterface& lp, const SearchContext& context,
                   const std::vector<double>* rowLower) {
     if (context.treeRowsOut == nullptr) return;
@@ -250,20 +255,15 @@ void LeaveOutRows(OsiClpSolverInterface& lp, const SearchContext& context,
     if (!out.empty()) lp.deleteRows(static_cast<int>(out.size()), out.data());
 }
 
-void AddTreeCliques(CbcModel& model, const SearchContext& context) {
-    const long long often = context.settings.treeCliqueCuts;
-    if (!context.cliqueRows || often == 0) return;
-    CglClique clique;
-    clique.setStarCliqueReport(false);
-    clique.setRowCliqueReport(false);
-    model.addCutGenerator(&clique, static_cast<int>(often), "Clique");
-}
-
-void BranchOnCliqueRows(CbcModel& model, const SearchContext& context, double best,
-                        double bound) {
-    const long long gap = context.settings.cliqueStrongGap;
-    if (context.cliqueRows && gap > 0 && bound - best >= static_cast<double>(gap))
-        model.setNumberStrong(0);
+void ProveOnCliques(CbcModel& model, const SearchContext& context) {
+    const SearchSettings& settings = context.settings;
+    if (settings.treeCliqueCuts != 0) {
+        CglClique clique;
+        clique.setStarCliqueReport(false);
+        clique.setRowCliqueReport(false);
+        model.addCutGenerator(&clique, static_cast<int>(settings.treeCliqueCuts), "Clique");
+    }
+    model.setNumberStrong(static_cast<int>(settings.proofStrong));
 }
 
 bool IsDense(const PackingProblem& problem, const SearchSettings& settings) {

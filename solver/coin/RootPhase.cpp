@@ -57,16 +57,17 @@ Level RootPhaseAttempt::Run(const RunStart& start) {
     const double best = start.round.best;
     const double bound = start.round.bound;
     CbcRun run(std::move(lp_), &context_.watch);
-    if (settings.treeSlackRows == 1) LeaveOutRows(run.Lp(), context_);
+    // Far under the bound on clique rows the phase's tree is the proof (CliqueProof).
+    const bool proof = settings.treeSlackRows != 2 && CliqueProof(context_, best, bound);
+    if (proof) LeaveOutRows(run.Lp(), context_);
     // x = 0 keeps every row, so a preprocessing that finds the problem infeasible has failed:
     // the phase then works on the problem as it is.
     if (passes > 0) run.Preprocess(static_cast<int>(passes));
     const double* found = run.Search([&](CbcModel& model) {
         if (cuts != 0) AddCuts(model, true);
-        if (settings.treeSlackRows == 1) AddTreeCliques(model, context_);
         AddHeuristics(model, true);
         WatchAndBranch(model, context_.watch, bound, best, settings);
-        BranchOnCliqueRows(model, context_, best, bound);
+        if (proof) ProveOnCliques(model, context_);
         model.setMaximumNodes(static_cast<int>(std::min<long long>(start.nodes, INT_MAX)));
         // The third attempt starts without the incumbent's cutoff: its pump then climbs from
         // the solutions below the incumbent, as the cbc program's does, and can end above it.

@@ -121,12 +121,14 @@ std::vector<SettingRecord> TheRecords() {
         {"cliqueDiveGap", "most the incumbent may lie below the bound for that dive to run", 0,
          1e9, &S::cliqueDiveGap},
         {"cliqueDiveSolves", "most LP solves of that dive", 1, 1e9, &S::cliqueDiveSolves},
-        {"treeSlackRows", "on clique rows the trees leave out rows slack at the root", 0, 2,
-         &S::treeSlackRows},
-        {"treeCliqueCuts", "on clique rows CglClique in the trees every N nodes (-1: as pays)",
-         -1, 1e6, &S::treeCliqueCuts},
-        {"cliqueStrongGap", "on clique rows no strong branching this far under the bound (0: off)",
-         0, 1e9, &S::cliqueStrongGap},
+        {"cliqueProofGap", "on clique rows the trees prove this far under the bound (0: never)",
+         0, 1e9, &S::cliqueProofGap},
+        {"treeSlackRows", "those trees without the rows slack at the root (2: but the root phase)",
+         0, 2, &S::treeSlackRows},
+        {"treeCliqueCuts", "CglClique in those trees every N nodes (-1: where it pays)", -1, 1e6,
+         &S::treeCliqueCuts},
+        {"proofStrong", "CBC's strong branching candidates in those trees", 0, 1000,
+         &S::proofStrong},
     };
     records.insert(records.end(), rest.begin(), rest.end());
     return records;

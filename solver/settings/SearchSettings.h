@@ -157,16 +157,16 @@ struct SearchSettings {
     long long cliqueDive = 1;
     long long cliqueDiveGap = 4;
     long long cliqueDiveSolves = 1000;
-    // Where every row has right part 1 (and the matrix is not dense): 1 for tree searches (the
-    // root phase's and CBC's searches of the rounds) on an LP without the rows slack at the root
-    // whose pairs the rows kept hold; then CglClique in their trees every treeCliqueCuts nodes
-    // (0: never, -1: where CBC finds it pays) (bench/DECISIONS.md#cliques-tree).
-    long long treeSlackRows = 0;
-    long long treeCliqueCuts = 0;
-    // Where every row has right part 1 (and the matrix is not dense): the tree searches without
-    // strong branching where the bound lies at least cliqueStrongGap above the incumbent (0:
-    // never), as only the proof is then left to them (bench/DECISIONS.md#cliques-tree).
-    long long cliqueStrongGap = 0;
+    // Where every row has right part 1 (and the matrix is not dense) and the bound lies at least
+    // cliqueProofGap above the incumbent (0: never), the tree searches are the proof: their LP
+    // without the rows slack at the root whose pairs the rows kept hold (treeSlackRows 1: in
+    // every tree search, 2: but the root phase's, 0: none), CglClique at their nodes every
+    // treeCliqueCuts nodes (0: never, -1: where CBC finds it pays), proofStrong strong branching
+    // candidates (bench/DECISIONS.md#cliques-tree).
+    long long cliqueProofGap = 3;
+    long long treeSlackRows = 1;
+    long long treeCliqueCuts = 1;
+    long long proofStrong = 0;
 };
 
 // One setting: its name, what it does, its range, and where it lives in SearchSettings.
