@@ -428,8 +428,9 @@ int LargestIndependentSet(const PackingProblem& problem) {
 }
 
 // Random graphs that go on into the tree searches: proven at the largest independent set with
-// the trees as proofs on clique rows (their LP lighter, clique cuts at the nodes, no strong
-// branching; from one unit under the bound, so that every tree here is one) and without.
+// the trees as proofs on clique rows (their LP lighter, clique cuts at the nodes; strong
+// branching as shipped, and none in every tree) and without them, on the cliques grown and on
+// the edges as given.
 class CliqueProofs : public testing::TestWithParam<std::string> {};
 
 TEST_P(CliqueProofs, ProveTheLargestIndependentSet) {
@@ -437,20 +438,24 @@ TEST_P(CliqueProofs, ProveTheLargestIndependentSet) {
     ASSERT_TRUE(bench::FillNamed(GetParam(), model));
     const PackingProblem problem = orvanta_solver::BuildPackingProblem(model);
     const int optimum = LargestIndependentSet(problem);
-    for (const long long cliques : {1, 0}) {
-        for (const long long gap : {1, 0}) {
-            orvanta_solver::SearchSettings settings;
-            settings.cliques = cliques;
-            settings.cliqueProofGap = gap;
-            orvanta_solver::SolveWatch watch{OVSolveOptions()};
-            const orvanta_solver::EngineResult result =
-                orvanta_solver::SolveInteger(problem, watch, settings);
-            EXPECT_EQ(result.status, orvanta_solver::SolveStatus::kOptimal)
-                << "cliques " << cliques << " gap " << gap;
-            EXPECT_EQ(orvanta_solver::Objective(result.values), optimum)
-                << "cliques " << cliques << " gap " << gap;
-            EXPECT_TRUE(KeepsEveryRow(problem, result.values));
-        }
+    struct Variant {
+        long long cliques, proofGap, strongGap;
+    };
+    for (const Variant v : {Variant{1, 1, 3}, Variant{1, 1, 1}, Variant{1, 0, 3},
+                            Variant{0, 1, 3}}) {
+        orvanta_solver::SearchSettings settings;
+        settings.cliques = v.cliques;
+        settings.cliqueProofGap = v.proofGap;
+        settings.proofStrongGap = v.strongGap;
+        orvanta_solver::SolveWatch watch{OVSolveOptions()};
+        const orvanta_solver::EngineResult result =
+            orvanta_solver::SolveInteger(problem, watch, settings);
+        const std::string variant = "cliques " + std::to_string(v.cliques) + " proofGap " +
+                                    std::to_string(v.proofGap) + " strongGap " +
+                                    std::to_string(v.strongGap);
+        EXPECT_EQ(result.status, orvanta_solver::SolveStatus::kOptimal) << variant;
+        EXPECT_EQ(orvanta_solver::Objective(result.values), optimum) << variant;
+        EXPECT_TRUE(KeepsEveryRow(problem, result.values)) << variant;
     }
 }
 

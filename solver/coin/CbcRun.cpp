@@ -255,7 +255,7 @@ void LeaveOutRows(OsiClpSolverInterface& lp, const SearchContext& context,
     if (!out.empty()) lp.deleteRows(static_cast<int>(out.size()), out.data());
 }
 
-void ProveOnCliques(CbcModel& model, const SearchContext& context) {
+void ProveOnCliques(CbcModel& model, const SearchContext& context, double best, double bound) {
     const SearchSettings& settings = context.settings;
     if (settings.treeCliqueCuts != 0) {
         CglClique clique;
@@ -263,7 +263,9 @@ void ProveOnCliques(CbcModel& model, const SearchContext& context) {
         clique.setRowCliqueReport(false);
         model.addCutGenerator(&clique, static_cast<int>(settings.treeCliqueCuts), "Clique");
     }
-    model.setNumberStrong(static_cast<int>(settings.proofStrong));
+    const bool far = settings.proofStrongGap > 0 &&
+                     bound - best >= static_cast<double>(settings.proofStrongGap);
+    model.setNumberStrong(far ? 0 : static_cast<int>(settings.proofStrong));
 }
 
 bool IsDense(const PackingProblem& problem, const SearchSettings& settings) {

@@ -137,10 +137,11 @@ bool CliqueProof(const SearchContext& context, double best, double bound);
 void LeaveOutRows(OsiClpSolverInterface& lp, const SearchContext& context,
                   const std::vector<double>* rowLower = nullptr);
 
-// For such a proof, after WatchAndBranch: CglClique every settings.treeCliqueCuts nodes (the
-// violated cliques in place of the rows left out) and settings.proofStrong strong branching
-// candidates.
-void ProveOnCliques(CbcModel& model, const SearchContext& context);
+// For such a proof from best under bound, after WatchAndBranch: CglClique every
+// settings.treeCliqueCuts nodes (the violated cliques in place of the rows left out) and
+// settings.proofStrong strong branching candidates, none from settings.proofStrongGap under the
+// bound on (only the proof is then left).
+void ProveOnCliques(CbcModel& model, const SearchContext& context, double best, double bound);
 
 
 // Dense enough that CBC's preprocessing costs more than it saves, and a local search step looks

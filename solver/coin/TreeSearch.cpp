@@ -97,7 +97,7 @@ Level SearchTarget(const SearchContext& context, const TreeGoal& goal,
             if (cut->rowLower[static_cast<size_t>(i)] > 0)
                 bounded.setRowLower(i, cut->rowLower[static_cast<size_t>(i)]);
     }
-    // Far under the bound on clique rows the tree is the proof (CliqueProof).
+    // On clique rows under the bound the tree is mostly the proof (CliqueProof).
     const bool proof = !goal.branchAndCut && CliqueProof(context, best, goal.bound);
     if (proof) LeaveOutRows(run.Lp(), context, goal.cut != nullptr ? &goal.cut->rowLower : nullptr);
     // CBC's preprocessing finds the cliques of rows of right part 1 and strengthens rows; on a
@@ -119,7 +119,7 @@ Level SearchTarget(const SearchContext& context, const TreeGoal& goal,
         DiveAtRootOnly(model, settings);
         PruneByWholeUnits(model);
         WatchAndBranch(model, context.watch, goal.bound, best, settings);
-        if (proof) ProveOnCliques(model, context);
+        if (proof) ProveOnCliques(model, context, best, goal.bound);
         StrongToFirstFactorization(model, settings);
         model.setMaximumNodes(static_cast<int>(std::min<long long>(budget, INT_MAX)));
         // Thread mode 1: CBC's deterministic tree search, which hands the nodes to its threads

@@ -129,6 +129,8 @@ std::vector<SettingRecord> TheRecords() {
          &S::treeCliqueCuts},
         {"proofStrong", "CBC's strong branching candidates in those trees", 0, 1000,
          &S::proofStrong},
+        {"proofStrongGap", "no strong branching in those trees this far under the bound (0: never)",
+         0, 1e9, &S::proofStrongGap},
     };
     records.insert(records.end(), rest.begin(), rest.end());
     return records;

@@ -158,15 +158,17 @@ struct SearchSettings {
     long long cliqueDiveGap = 4;
     long long cliqueDiveSolves = 1000;
     // Where every row has right part 1 (and the matrix is not dense) and the bound lies at least
-    // cliqueProofGap above the incumbent (0: never), the tree searches are the proof: their LP
-    // without the rows slack at the root whose pairs the rows kept hold (treeSlackRows 1: in
-    // every tree search, 2: but the root phase's, 0: none), CglClique at their nodes every
+    // cliqueProofGap above the incumbent (0: never), the tree searches are mostly the proof:
+    // their LP without the rows slack at the root whose pairs the rows kept hold (treeSlackRows
+    // 1: in every tree search, 2: but the root phase's, 0: none), CglClique at their nodes every
     // treeCliqueCuts nodes (0: never, -1: where CBC finds it pays), proofStrong strong branching
-    // candidates (bench/DECISIONS.md#cliques-tree).
-    long long cliqueProofGap = 3;
+    // candidates, none from proofStrongGap under the bound on (0: never)
+    // (bench/DECISIONS.md#cliques-tree).
+    long long cliqueProofGap = 1;
     long long treeSlackRows = 1;
     long long treeCliqueCuts = 1;
-    long long proofStrong = 0;
+    long long proofStrong = 1;
+    long long proofStrongGap = 3;
 };
 
 // One setting: its name, what it does, its range, and where it lives in SearchSettings.
