@@ -87,7 +87,8 @@ struct SearchSettings {
     // CBC's strong branching: candidates, and the branchings before the pseudo costs are trusted.
     long long strongCandidates = 5;
     long long trustAfter = 10;
-    // The most dual simplex iterations of one strong branching solve (0: CBC's own limit).
+    // The most dual simplex iterations of one strong branching solve (0: CBC's own limit;
+    // bench/DECISIONS.md#cliques-tree).
     long long strongIterations = 0;
 
     // The root phase (RootPhase.h) on problems of at most rootPhaseCells cells in their kept rows
