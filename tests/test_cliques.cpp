@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <ostream>
 #include <random>
@@ -316,5 +317,155 @@ TEST_P(QueensAtTheRoot, AreProvenWithoutANodeByEitherPrimalPart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, QueensAtTheRoot, testing::Values(12, 16, 20, 25));
+
+}  // namespace
+
+namespace {
+
+// The rows that a tree search may leave out: those slack at the root whose pairs (and column)
+// the rows kept hold. A row too many left out lets the tree take two conflicting columns; a row
+// at 1 left out moves the root LP.
+struct CoverCase {
+    std::string name;
+    int columns;
+    Rows rows;
+    std::vector<double> rightParts;
+    std::vector<double> activity;
+    std::vector<int> out;
+};
+std::ostream& operator<<(std::ostream& out, const CoverCase& c) { return out << c.name; }
+
+class RowsBeyondCover : public testing::TestWithParam<CoverCase> {};
+
+TEST_P(RowsBeyondCover, LeaveOutOnlyRowsThatOthersCover) {
+    const CoverCase& c = GetParam();
+    const PackingProblem problem = ByRows(c.columns, c.rows, c.rightParts);
+    EXPECT_EQ(orvanta_solver::RowsBeyondCover(problem, c.activity), c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmallGraphs, RowsBeyondCover,
+    testing::Values(
+        // The triangle's edges are held by its clique; the clique is at 1 and stays.
+        CoverCase{"EdgesUnderTheirClique", 3, {{0, 1, 2}, {0, 1}, {1, 2}}, {1, 1, 1},
+                  {1, 0.5, 0.5}, {1, 2}},
+        // Longest first: the slack clique covers the slack edges.
+        CoverCase{"SlackCliqueKeptForItsEdges", 3, {{0, 1}, {0, 1, 2}, {0, 2}}, {1, 1, 1},
+                  {0.2, 0.3, 0.3}, {0, 2}},
+        // Rows at 1 all stay, even where another holds their pairs.
+        CoverCase{"RowsAtOneStay", 3, {{0, 1, 2}, {0, 1}}, {1, 1}, {1, 1}, {}},
+        // A row of one column stays while no other holds its column (its bound of 1).
+        CoverCase{"SingleColumnRows", 3, {{0}, {1, 2}, {1}}, {1, 1, 1}, {0.5, 0.5, 0.5}, {2}},
+        // A row of right part 2 is no clique: nothing is left out anywhere.
+        CoverCase{"RightPartTwo", 3, {{0, 1, 2}, {0, 1}}, {2, 1}, {1, 0.5}, {}}),
+    CaseName<CoverCase>);
+
+// On random clique rows, the problem of the rows kept keeps exactly the whole vectors that the
+// problem keeps, and every row at its right part is kept.
+TEST(RowsBeyondCover, KeepTheSameWholeSolutionsOnRandomProblems) {
+    std::mt19937 random(11);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int columns = 3 + static_cast<int>(random() % 6);
+        const int rowCount = 2 + static_cast<int>(random() % 10);
+        Rows rows;
+        std::vector<double> activity;
+        for (int i = 0; i < rowCount; ++i) {
+            std::vector<int> row;
+            for (int j = 0; j < columns; ++j)
+                if (random() % 3 == 0) row.push_back(j);
+            if (row.empty()) row = {static_cast<int>(random() % static_cast<unsigned>(columns))};
+            rows.push_back(row);
+            activity.push_back(random() % 3 == 0 ? 1.0 : 0.5);
+        }
+        const PackingProblem problem =
+            ByRows(columns, rows, std::vector<double>(rows.size(), 1.0));
+        const std::vector<int> out = orvanta_solver::RowsBeyondCover(problem, activity);
+        Rows kept;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const bool left = std::binary_search(out.begin(), out.end(), static_cast<int>(i));
+            if (!left) kept.push_back(rows[i]);
+            EXPECT_FALSE(left && activity[i] == 1.0) << "trial " << trial << " row " << i;
+        }
+        PackingProblem lighter = ByRows(columns, kept, std::vector<double>(kept.size(), 1.0));
+        lighter.columnUpper.assign(static_cast<size_t>(columns), 2.0);
+        PackingProblem bounded = problem;
+        bounded.columnUpper.assign(static_cast<size_t>(columns), 2.0);
+        std::vector<double> x(static_cast<size_t>(columns), 0.0);
+        for (;;) {
+            ASSERT_EQ(KeepsEveryRow(lighter, x), KeepsEveryRow(bounded, x)) << "trial " << trial;
+            size_t k = 0;
+            for (; k < x.size() && x[k] == 2; ++k) x[k] = 0;
+            if (k == x.size()) break;
+            x[k] += 1;
+        }
+    }
+}
+
+// The largest independent set of the graph whose edges are the problem's rows (at most 64
+// columns), by plain branching on the lowest column left.
+int LargestIndependentSet(const PackingProblem& problem) {
+    std::vector<std::uint64_t> neighbours(static_cast<size_t>(problem.columns), 0);
+    for (const Row& row : RowsOf(problem))
+        for (const int a : row.columns)
+            for (const int b : row.columns)
+                if (a != b) neighbours[static_cast<size_t>(a)] |= std::uint64_t{1} << b;
+    int best = 0;
+    const auto branch = [&](const auto& self, std::uint64_t left, int size) -> void {
+        if (size + __builtin_popcountll(left) <= best) return;
+        if (left == 0) {
+            best = size;
+            return;
+        }
+        const int v = __builtin_ctzll(left);
+        const std::uint64_t without = left & ~(std::uint64_t{1} << v);
+        self(self, without & ~neighbours[static_cast<size_t>(v)], size + 1);
+        self(self, without, size);
+    };
+    branch(branch, problem.columns == 64 ? ~std::uint64_t{0}
+                                         : (std::uint64_t{1} << problem.columns) - 1,
+           0);
+    return best;
+}
+
+// Random graphs that go on into the tree searches: proven at the largest independent set with
+// the trees as proofs on clique rows (their LP lighter, clique cuts at the nodes; strong
+// branching as shipped, and none in every tree) and without them, on the cliques grown and on
+// the edges as given.
+class CliqueProofs : public testing::TestWithParam<std::string> {};
+
+TEST_P(CliqueProofs, ProveTheLargestIndependentSet) {
+    OVMathModel model;
+    ASSERT_TRUE(bench::FillNamed(GetParam(), model));
+    const PackingProblem problem = orvanta_solver::BuildPackingProblem(model);
+    const int optimum = LargestIndependentSet(problem);
+    struct Variant {
+        long long cliques, proofGap, strongGap;
+    };
+    for (const Variant v : {Variant{1, 1, 3}, Variant{1, 1, 1}, Variant{1, 0, 3},
+                            Variant{0, 1, 3}}) {
+        orvanta_solver::SearchSettings settings;
+        settings.cliques = v.cliques;
+        settings.cliqueProofGap = v.proofGap;
+        settings.proofStrongGap = v.strongGap;
+        orvanta_solver::SolveWatch watch{OVSolveOptions()};
+        const orvanta_solver::EngineResult result =
+            orvanta_solver::SolveInteger(problem, watch, settings);
+        const std::string variant = "cliques " + std::to_string(v.cliques) + " proofGap " +
+                                    std::to_string(v.proofGap) + " strongGap " +
+                                    std::to_string(v.strongGap);
+        EXPECT_EQ(result.status, orvanta_solver::SolveStatus::kOptimal) << variant;
+        EXPECT_EQ(orvanta_solver::Objective(result.values), optimum) << variant;
+        EXPECT_TRUE(KeepsEveryRow(problem, result.values)) << variant;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RandomGraphs, CliqueProofs,
+                         testing::Values("graph-50-50@1", "graph-60-50@2", "graph-64-40@3"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 }  // namespace

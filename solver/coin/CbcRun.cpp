@@ -217,6 +217,11 @@ void WatchAndBranch(CbcModel& model, SolveWatch& watch, double rootBound, double
                     const SearchSettings& settings) {
     model.setNumberStrong(static_cast<int>(settings.strongCandidates));
     model.setNumberBeforeTrust(static_cast<int>(settings.trustAfter));
+    if (settings.strongIterations > 0) {
+        model.setNumberStrongIterations(static_cast<int>(settings.strongIterations));
+        model.solver()->setIntParam(OsiMaxNumIterationHotStart,
+                                    static_cast<int>(settings.strongIterations));
+    }
     KeepWorkRegions(model, settings);
     if (!watch.Watches()) return;
     const CbcWatchHandler handler(watch, rootBound, best);
@@ -233,6 +238,34 @@ void KeepWorkRegions(CbcModel& model, const SearchSettings& settings) {
 void StrongToFirstFactorization(CbcModel& model, const SearchSettings& settings) {
     constexpr unsigned kFirstFactorization = 32;
     if (settings.strongFirstFactorization != 0) AddClpOptions(model, kFirstFactorization);
+}
+
+bool CliqueProof(const SearchContext& context, double best, double bound) {
+    const long long gap = context.settings.cliqueProofGap;
+    return context.cliqueRows && gap > 0 && bound - best >= static_cast<double>(gap);
+}
+
+void LeaveOutRows(OsiClpSolverInterface& lp, const SearchContext& context,
+                  const std::vector<double>* rowLower) {
+    if (context.treeRowsOut == nullptr) return;
+    std::vector<int> out;
+    out.reserve(context.treeRowsOut->size());
+    for (const int i : *context.treeRowsOut)
+        if (rowLower == nullptr || (*rowLower)[static_cast<size_t>(i)] <= 0) out.push_back(i);
+    if (!out.empty()) lp.deleteRows(static_cast<int>(out.size()), out.data());
+}
+
+void ProveOnCliques(CbcModel& model, const SearchContext& context, double best, double bound) {
+    const SearchSettings& settings = context.settings;
+    if (settings.treeCliqueCuts != 0) {
+        CglClique clique;
+        clique.setStarCliqueReport(false);
+        clique.setRowCliqueReport(false);
+        model.addCutGenerator(&clique, static_cast<int>(settings.treeCliqueCuts), "Clique");
+    }
+    const bool far = settings.proofStrongGap > 0 &&
+                     bound - best >= static_cast<double>(settings.proofStrongGap);
+    model.setNumberStrong(far ? 0 : static_cast<int>(settings.proofStrong));
 }
 
 bool IsDense(const PackingProblem& problem, const SearchSettings& settings) {

@@ -125,6 +125,25 @@ void KeepWorkRegions(CbcModel& model, const SearchSettings& settings);
 // default does (bench/DECISIONS.md#node-throughput).
 void StrongToFirstFactorization(CbcModel& model, const SearchSettings& settings);
 
+// Whether a tree search from the incumbent's objective best under `bound` is a proof on clique
+// rows: every row of the context has right part 1 and the bound lies settings.cliqueProofGap
+// or more above best. Its LP is then lighter and its nodes cut by cliques (bench/DECISIONS.md
+// #cliques-tree).
+bool CliqueProof(const SearchContext& context, double best, double bound);
+
+// For such a proof, the LP of a tree search without the rows that the context leaves out of
+// the trees, but those whose lower side rowLower (one per row of the problem, if given) lifts
+// above 0. Every pair of columns of a row left out is in a row kept: the same whole solutions.
+void LeaveOutRows(OsiClpSolverInterface& lp, const SearchContext& context,
+                  const std::vector<double>* rowLower = nullptr);
+
+// For such a proof from best under bound, after WatchAndBranch: CglClique every
+// settings.treeCliqueCuts nodes (the violated cliques in place of the rows left out) and
+// settings.proofStrong strong branching candidates, none from settings.proofStrongGap under the
+// bound on (only the proof is then left).
+void ProveOnCliques(CbcModel& model, const SearchContext& context, double best, double bound);
+
+
 // Dense enough that CBC's preprocessing costs more than it saves, and a local search step looks
 // at most of the matrix: more than settings.denseShare of the cells of the kept rows are 1s.
 bool IsDense(const PackingProblem& problem, const SearchSettings& settings);

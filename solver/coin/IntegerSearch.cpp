@@ -163,6 +163,11 @@ private:
         for (int j = 0; j < search_.columns; ++j) solver_->setInteger(j);
         prices_.assign(solver_->getRowPrice(), solver_->getRowPrice() + search_.rows);
         lpValues_.assign(solver_->getColSolution(), solver_->getColSolution() + search_.columns);
+        cliqueRows_ = CliqueRowsOnly(search_) && !IsDense(search_, settings_);
+        if (cliqueRows_ && settings_.treeSlackRows != 0)
+            treeRowsOut_ = RowsBeyondCover(
+                search_, std::vector<double>(solver_->getRowActivity(),
+                                             solver_->getRowActivity() + search_.rows));
         return true;
     }
 
@@ -231,6 +236,8 @@ private:
     void MakeSearches() {
         context_ = std::make_unique<SearchContext>(
             SearchContext{search_, *solver_, prices_, lpValues_, watch_, settings_});
+        if (!treeRowsOut_.empty()) context_->treeRowsOut = &treeRowsOut_;
+        context_->cliqueRows = cliqueRows_;
         for (int attempt = 0; attempt < 3; ++attempt)
             rootPhase_.push_back(std::make_unique<RootPhaseAttempt>(*context_, attempt));
         short_ = std::make_unique<ShortSearch>(*context_);
@@ -415,6 +422,8 @@ private:
     std::unique_ptr<OsiClpSolverInterface> solver_;  // the root LP, made by Root
     std::vector<double> prices_;
     std::vector<double> lpValues_;
+    std::vector<int> treeRowsOut_;  // the rows that the tree searches leave out
+    bool cliqueRows_ = false;       // every row of right part 1, the matrix not dense
 
     std::vector<double> incumbent_;  // in the search's columns
     double best_ = 0;

@@ -57,6 +57,9 @@ Level RootPhaseAttempt::Run(const RunStart& start) {
     const double best = start.round.best;
     const double bound = start.round.bound;
     CbcRun run(std::move(lp_), &context_.watch);
+    // On clique rows under the bound the phase's tree is mostly the proof (CliqueProof).
+    const bool proof = settings.treeSlackRows != 2 && CliqueProof(context_, best, bound);
+    if (proof) LeaveOutRows(run.Lp(), context_);
     // x = 0 keeps every row, so a preprocessing that finds the problem infeasible has failed:
     // the phase then works on the problem as it is.
     if (passes > 0) run.Preprocess(static_cast<int>(passes));
@@ -64,6 +67,7 @@ Level RootPhaseAttempt::Run(const RunStart& start) {
         if (cuts != 0) AddCuts(model, true);
         AddHeuristics(model, true);
         WatchAndBranch(model, context_.watch, bound, best, settings);
+        if (proof) ProveOnCliques(model, context_, best, bound);
         model.setMaximumNodes(static_cast<int>(std::min<long long>(start.nodes, INT_MAX)));
         // The third attempt starts without the incumbent's cutoff: its pump then climbs from
         // the solutions below the incumbent, as the cbc program's does, and can end above it.

@@ -24,6 +24,11 @@ struct SearchContext {
     const std::vector<double>& lpValues;
     SolveWatch& watch;
     const SearchSettings& settings;
+    // The rows of the problem that the tree searches leave out of their LPs (in increasing
+    // order; none if null): slack at the root, and every pair of theirs held by a row kept.
+    const std::vector<int>* treeRowsOut = nullptr;
+    // Every row has right part 1 and the matrix is not dense: the trees' clique cuts fit.
+    bool cliqueRows = false;
 };
 
 // A better solution that a search of a round found, told to the progress at once (the round takes

@@ -97,6 +97,9 @@ Level SearchTarget(const SearchContext& context, const TreeGoal& goal,
             if (cut->rowLower[static_cast<size_t>(i)] > 0)
                 bounded.setRowLower(i, cut->rowLower[static_cast<size_t>(i)]);
     }
+    // On clique rows under the bound the tree is mostly the proof (CliqueProof).
+    const bool proof = !goal.branchAndCut && CliqueProof(context, best, goal.bound);
+    if (proof) LeaveOutRows(run.Lp(), context, goal.cut != nullptr ? &goal.cut->rowLower : nullptr);
     // CBC's preprocessing finds the cliques of rows of right part 1 and strengthens rows; on a
     // dense matrix it costs more than it saves. On a cut-down problem, "infeasible" is a proof.
     const bool dense = IsDense(search, settings);
@@ -116,6 +119,7 @@ Level SearchTarget(const SearchContext& context, const TreeGoal& goal,
         DiveAtRootOnly(model, settings);
         PruneByWholeUnits(model);
         WatchAndBranch(model, context.watch, goal.bound, best, settings);
+        if (proof) ProveOnCliques(model, context, best, goal.bound);
         StrongToFirstFactorization(model, settings);
         model.setMaximumNodes(static_cast<int>(std::min<long long>(budget, INT_MAX)));
         // Thread mode 1: CBC's deterministic tree search, which hands the nodes to its threads

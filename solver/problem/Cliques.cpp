@@ -272,4 +272,46 @@ PackingProblem WithCliqueRows(const PackingProblem& problem,
     return FromRows(problem, all, upper);
 }
 
+std::vector<int> RowsBeyondCover(const PackingProblem& problem,
+                                 const std::vector<double>& activity, int mostColumns) {
+    // A row within this of its right part is at it.
+    constexpr double kAtOne = 1e-7;
+    std::vector<int> out;
+    const size_t rows = static_cast<size_t>(problem.rows);
+    if (problem.columns > mostColumns || activity.size() != rows ||
+        std::any_of(problem.rowUpper.begin(), problem.rowUpper.end(),
+                    [](double b) { return b != 1.0; }))
+        return out;
+    const std::vector<std::vector<int>> lists = RowLists(problem);
+    std::vector<int> order;
+    order.reserve(rows);
+    for (size_t i = 0; i < rows; ++i)
+        if (activity[i] < 1.0 - kAtOne) order.push_back(static_cast<int>(i));
+    std::stable_sort(order.begin(), order.end(), [&lists](int a, int b) {
+        return lists[static_cast<size_t>(a)].size() > lists[static_cast<size_t>(b)].size();
+    });
+    const size_t n = static_cast<size_t>(problem.columns);
+    std::vector<bool> held(n * n, false);  // the pair (a, b), a < b, at a * n + b; (j, j): j
+    const auto hold = [&held, n](const std::vector<int>& row) {
+        for (size_t a = 0; a < row.size(); ++a)
+            for (size_t b = a; b < row.size(); ++b)
+                held[static_cast<size_t>(row[a]) * n + static_cast<size_t>(row[b])] = true;
+    };
+    for (size_t i = 0; i < rows; ++i)
+        if (activity[i] >= 1.0 - kAtOne) hold(lists[i]);
+    for (const int i : order) {
+        const std::vector<int>& row = lists[static_cast<size_t>(i)];
+        bool needed = false;
+        for (size_t a = 0; a < row.size() && !needed; ++a)
+            for (size_t b = a; b < row.size() && !needed; ++b)
+                needed = !held[static_cast<size_t>(row[a]) * n + static_cast<size_t>(row[b])];
+        if (needed)
+            hold(row);
+        else
+            out.push_back(i);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 }  // namespace orvanta_solver

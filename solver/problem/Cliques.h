@@ -73,6 +73,16 @@ std::vector<std::vector<int>> ViolatedCliques(const ConflictGraph& graph, const 
 PackingProblem WithCliqueRows(const PackingProblem& problem,
                               const std::vector<std::vector<int>>& rows);
 
+// The rows of a problem whose rows all have right part 1 that a tree search may leave out of its
+// LP: those slack at `activity` (the root LP's row activities, one per row) whose every pair of
+// columns another row kept holds too. The rows kept are those at 1, then, longest first, each slack
+// row that holds a pair no row kept so far holds; so the whole solutions stay the same and the
+// root LP's optimum stays optimal; a column that no row kept holds keeps the longest that holds it,
+// for its bound of 1. In increasing order; none where a row's right part is not 1 or
+// the problem has more than mostColumns columns (the pairs are held as a bit per pair).
+std::vector<int> RowsBeyondCover(const PackingProblem& problem,
+                                 const std::vector<double>& activity, int mostColumns = 4096);
+
 }  // namespace orvanta_solver
 
 #endif

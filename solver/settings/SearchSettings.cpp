@@ -69,6 +69,8 @@ std::vector<SettingRecord> TheRecords() {
         {"strongCandidates", "CBC's strong branching candidates", 0, 1000, &S::strongCandidates},
         {"trustAfter", "CBC's branchings before the pseudo costs are trusted", 0, 1000,
          &S::trustAfter},
+        {"strongIterations", "most iterations of a strong branching solve (0: CBC's)", 0, 1e6,
+         &S::strongIterations},
         {"rootPhaseCells", "most kept cells of a problem for the root phase (0: never)", 0, 1e8,
          &S::rootPhaseCells},
         {"rootPhasePasses", "CglPreProcess passes of the root phase (0: none)", 0, 100,
@@ -122,6 +124,16 @@ std::vector<SettingRecord> TheRecords() {
         {"cliqueDiveGap", "most the incumbent may lie below the bound for that dive to run", 0,
          1e9, &S::cliqueDiveGap},
         {"cliqueDiveSolves", "most LP solves of that dive", 1, 1e9, &S::cliqueDiveSolves},
+        {"cliqueProofGap", "on clique rows the trees prove this far under the bound (0: never)",
+         0, 1e9, &S::cliqueProofGap},
+        {"treeSlackRows", "those trees without the rows slack at the root (2: but the root phase)",
+         0, 2, &S::treeSlackRows},
+        {"treeCliqueCuts", "CglClique in those trees every N nodes (-1: where it pays)", -1, 1e6,
+         &S::treeCliqueCuts},
+        {"proofStrong", "CBC's strong branching candidates in those trees", 0, 1000,
+         &S::proofStrong},
+        {"proofStrongGap", "no strong branching in those trees this far under the bound (0: never)",
+         0, 1e9, &S::proofStrongGap},
     };
     records.insert(records.end(), rest.begin(), rest.end());
     return records;

@@ -89,6 +89,9 @@ struct SearchSettings {
     // CBC's strong branching: candidates, and the branchings before the pseudo costs are trusted.
     long long strongCandidates = 5;
     long long trustAfter = 10;
+    // The most dual simplex iterations of one strong branching solve (0: CBC's own limit;
+    // bench/DECISIONS.md#cliques-tree).
+    long long strongIterations = 0;
 
     // The root phase (RootPhase.h) on problems of at most rootPhaseCells cells in their kept rows
     // (0: never): CglPreProcess's passes (0: none), 1 for CBC's cut generators at the root, its
@@ -157,6 +160,18 @@ struct SearchSettings {
     long long cliqueDive = 1;
     long long cliqueDiveGap = 4;
     long long cliqueDiveSolves = 1000;
+    // Where every row has right part 1 (and the matrix is not dense) and the bound lies at least
+    // cliqueProofGap above the incumbent (0: never), the tree searches are mostly the proof:
+    // their LP without the rows slack at the root whose pairs the rows kept hold (treeSlackRows
+    // 1: in every tree search, 2: but the root phase's, 0: none), CglClique at their nodes every
+    // treeCliqueCuts nodes (0: never, -1: where CBC finds it pays), proofStrong strong branching
+    // candidates, none from proofStrongGap under the bound on (0: never)
+    // (bench/DECISIONS.md#cliques-tree).
+    long long cliqueProofGap = 1;
+    long long treeSlackRows = 1;
+    long long treeCliqueCuts = 1;
+    long long proofStrong = 1;
+    long long proofStrongGap = 3;
 };
 
 // One setting: its name, what it does, its range, and where it lives in SearchSettings.
