@@ -134,7 +134,7 @@ bool Accept(const Problem& p, OVMathModel& model, std::string& problem) {
         return Refuse(problem, std::string("the objective (") +
                                    (p.maximize ? "maximize" : "minimize") +
                                    ") has the coefficient " + ShortestText(p.objective[j] + 0.0) +
-                                   " for column " + p.columnNames[j] +
+                                   " for column " + Shown(p.columnNames[j]) +
                                    " (the sum of all variables maximized, or its negative "
                                    "minimized)");
     }
@@ -146,15 +146,15 @@ bool Accept(const Problem& p, OVMathModel& model, std::string& problem) {
     for (std::size_t j = 0; j < p.columnNames.size(); ++j) {
         const std::string& name = p.columnNames[j];
         if (p.columnLower[j] != 0.0)
-            return Refuse(problem, "column " + name + " has the lower bound " +
+            return Refuse(problem, "column " + Shown(name) + " has the lower bound " +
                                        ShortestText(p.columnLower[j]) + " (bounds 0..infinity)");
         if (p.columnUpper[j] >= kInfinite || p.columnUpper[j] >= least[j]) continue;
         if (disputed[j])
-            return Refuse(problem, "column " + name +
+            return Refuse(problem, "column " + Shown(name) +
                                        " is integer by its marker with a lower bound alone: "
                                        "its upper bound is 1 to some readers, infinity to "
                                        "others (bounds 0..infinity)");
-        return Refuse(problem, "column " + name + " has the upper bound " +
+        return Refuse(problem, "column " + Shown(name) + " has the upper bound " +
                                    ShortestText(p.columnUpper[j]) + " (bounds 0..infinity)");
     }
     for (std::size_t i = 0; i < p.rowNames.size(); ++i) {
@@ -165,16 +165,16 @@ bool Accept(const Problem& p, OVMathModel& model, std::string& problem) {
             const char* kind = upper >= kInfinite ? "a lower bound (>=)"
                                : lower == upper   ? "an equation (=)"
                                                   : "a range";
-            return Refuse(problem, "row " + name + " is " + kind + ", not an upper bound (<=)");
+            return Refuse(problem, "row " + Shown(name) + " is " + kind + ", not an upper bound (<=)");
         }
-        if (upper >= kInfinite) return Refuse(problem, "row " + name + " has no bound");
+        if (upper >= kInfinite) return Refuse(problem, "row " + Shown(name) + " has no bound");
         if (upper < 0.0 || upper > kMaxRightPart || !IsWhole(upper))
-            return Refuse(problem, "row " + name + " has a right part of " + ShortestText(upper) +
+            return Refuse(problem, "row " + Shown(name) + " has a right part of " + ShortestText(upper) +
                                        " (a whole number 0..2147483647)");
         if (p.oddColumn[i] < columns)
-            return Refuse(problem, "row " + name + " has the coefficient " +
+            return Refuse(problem, "row " + Shown(name) + " has the coefficient " +
                                        ShortestText(p.oddValue[i]) + " for column " +
-                                       p.columnNames[static_cast<std::size_t>(p.oddColumn[i])]);
+                                       Shown(p.columnNames[static_cast<std::size_t>(p.oddColumn[i])]));
     }
     model.SetNbOfRows(rows);
     model.SetNbOfColumns(columns);

@@ -241,6 +241,8 @@ struct Rejected {
 
 #define LP_HEAD "Maximize\n obj: y0 + y1 + y2\nSubject To\n"
 #define NOT_PACKING " (only 0/1 packing models can be solved)"
+#define LONG_NAME "c123456789012345678901234567890123456789_and_more_of_it"
+#define LONG_SHOWN "c123456789012345678901234567890123456789..."
 #define MPS_HEAD "NAME T\nROWS\n N OBJ\n L R0\n L R1\nCOLUMNS\n"
 
 const Rejected kRejected[] = {
@@ -319,6 +321,15 @@ const Rejected kRejected[] = {
      "line 5: the section SOS is not read (packing problems have none)"},
     {"sense.mps", "NAME T\nOBJSENSE MAXIMUM\nROWS\nENDATA\n",
      "line 2: expected MAX or MIN in OBJSENSE, not MAXIMUM"},
+    // Names in a refusal are cut to their first 40 characters, so that the line stays short
+    // whatever the file names its rows and columns.
+    {"long-names.mps",
+     MPS_HEAD "    y0 OBJ -1 R0 1\n    " LONG_NAME " R1 1\nRHS\n    RHS R0 1 R1 1\nENDATA\n",
+     "the objective (minimize) has the coefficient 0 for column " LONG_SHOWN
+     " (the sum of all variables maximized, or its negative minimized)" NOT_PACKING},
+    {"long-row.lp",
+     LP_HEAD " R0: y0 + y2 <= 2\n " LONG_NAME ": y1 + y2 >= 1\nEnd\n",
+     "row " LONG_SHOWN " is a lower bound (>=), not an upper bound (<=)" NOT_PACKING},
 };
 
 // Guards every rule of acceptance and its line: one case per kind of input that is not a 0/1
