@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -116,6 +117,48 @@ TEST(Scheduler, SeedsNodesAndResultsInListOrder) {
         EXPECT_EQ(levels[0].bound, 5);
         EXPECT_EQ(levels[3].nodes, 10);
     }
+}
+
+// A run order for one thread: the runs go in that order (a settling run leaves out those after
+// it in that order), while the seeds, the nodes and the results keep the list's order; several
+// threads run every run, as without it.
+TEST(Scheduler, OneThreadRunsInTheRunOrderAndKeepsTheListsSeedsAndResults) {
+    for (const int threads : {1, 4}) {
+        Probe first("first", 1, 0);
+        Probe second("second", 2, 0);
+        Probe third("third", 1, 0);
+        third.settles = true;
+        std::vector<std::string> ran;
+        std::mutex lock;  // several threads run the hook at once
+        Scheduler scheduler;
+        scheduler.BeforeEachRun([&ran, &lock](const char* name) {
+            const std::lock_guard<std::mutex> hold(lock);
+            ran.emplace_back(name);
+        });
+        const std::vector<Level> levels = scheduler.Round(
+            {&first, &second, &third}, kStart, kNoLimit, threads, {&third, &first, &second});
+        ASSERT_EQ(levels.size(), 4u);
+        EXPECT_EQ(levels[3].bound, 4) << threads << " threads";
+        if (threads == 1) {
+            EXPECT_EQ(ran, std::vector<std::string>{"third"});
+            EXPECT_EQ(first.ran + second.ran, 0);
+        } else {
+            EXPECT_EQ(ran.size(), 4u);
+            for (size_t k = 0; k < 3; ++k)
+                EXPECT_EQ(levels[k].bound, static_cast<double>(k + 1));
+        }
+    }
+    // Without a settling run every run goes, results in the list's order.
+    Probe first("first", 1, 0);
+    Probe second("second", 1, 0);
+    std::vector<std::string> ran;
+    Scheduler scheduler;
+    scheduler.BeforeEachRun([&ran](const char* name) { ran.emplace_back(name); });
+    const std::vector<Level> levels =
+        scheduler.Round({&first, &second}, kStart, kNoLimit, 1, {&second, &first});
+    EXPECT_EQ(ran, (std::vector<std::string>{"second", "first"}));
+    EXPECT_EQ(levels[0].bound, 1);
+    EXPECT_EQ(levels[1].bound, 2);
 }
 
 // Guards the rule that a failure ends one search, never the round: the failing search's run

@@ -333,13 +333,18 @@ private:
     // effort), and their results are taken in the list's order: so the rounds depend neither on
     // the clock nor on the number of threads that run them side by side. The two CBC searches go
     // on from where the last round left them while what they search for stays; the search at
-    // the bound comes first: on one thread, a time limit cuts the others short.
+    // the bound comes first: on one thread, a time limit cuts the others short. For the same
+    // reason one thread runs the local searches, which take seconds, before the neighbourhoods,
+    // which take their nodes each (bench/DECISIONS.md#one-thread-order); the seeds stay in the
+    // list's order.
     void Round() {
         const RoundStart start{incumbent_, best_, bound_, budget_};
         const std::vector<Search*> list{atBound_.get(), branchAndCut_.get(), around_.get(),
                                         local_.get(), aboveBest_.get()};
+        const std::vector<Search*> runOrder{atBound_.get(), branchAndCut_.get(), local_.get(),
+                                            around_.get(), aboveBest_.get()};
         const std::vector<Level> levels =
-            scheduler_.Round(list, start, NodesLeft(), watch_.Threads());
+            scheduler_.Round(list, start, NodesLeft(), watch_.Threads(), runOrder);
         MergeRound(levels, start.bound);
         // A solve whose tree searches have all failed can no longer close its gap.
         if (scheduler_.Ended(*atBound_) && scheduler_.Ended(*aboveBest_)) failed_ = true;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <numeric>
 #include <utility>
 
 #include "SideBySide.h"
@@ -48,7 +49,8 @@ void Scheduler::End(const Search& search) {
 }
 
 std::vector<Level> Scheduler::Round(const std::vector<Search*>& list, const RoundStart& start,
-                                    long long nodesLeft, int threads) {
+                                    long long nodesLeft, int threads,
+                                    const std::vector<Search*>& runOrder) {
     struct Planned {
         Search* search;
         int index;
@@ -106,7 +108,27 @@ std::vector<Level> Scheduler::Round(const std::vector<Search*>& list, const Roun
             if (level.settles) settled = true;
             return level;
         });
-    std::vector<Level> levels = RunSideBySide(tasks, threads);
+    std::vector<Level> levels;
+    if (threads <= 1 && !runOrder.empty()) {
+        // One thread: the runs in runOrder's order of their searches, their results put back in
+        // the list's order.
+        const auto rank = [&runOrder](const Search* search) {
+            return std::find(runOrder.begin(), runOrder.end(), search) - runOrder.begin();
+        };
+        std::vector<size_t> order(plan.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return rank(plan[a].search) < rank(plan[b].search);
+        });
+        std::vector<std::function<Level()>> ordered;
+        ordered.reserve(order.size());
+        for (const size_t k : order) ordered.push_back(std::move(tasks[k]));
+        const std::vector<Level> ran = RunSideBySide(ordered, threads);
+        levels.resize(plan.size());
+        for (size_t k = 0; k < order.size(); ++k) levels[order[k]] = ran[k];
+    } else {
+        levels = RunSideBySide(tasks, threads);
+    }
     for (size_t k = 0; k < plan.size(); ++k)
         if (levels[k].failed) End(*plan[k].search);
     return levels;

@@ -80,8 +80,12 @@ public:
     // The results of the round's runs in list order (a run that the node limit leaves out, or
     // that one thread leaves out after a settling result, gives an empty Level). nodesLeft: what
     // the node limit leaves (the most a long long holds without one).
+    // runOrder (the searches of the list in another order, or empty for the list's): the order
+    // in which one thread runs them, so that a cheap search comes before dear ones under a time
+    // limit; seeds, nodes and results keep the list's order.
     std::vector<Level> Round(const std::vector<Search*>& list, const RoundStart& start,
-                             long long nodesLeft, int threads);
+                             long long nodesLeft, int threads,
+                             const std::vector<Search*>& runOrder = {});
     // Whether a search has failed and ended.
     bool Ended(const Search& search) const;
     // For tests: called with the search's name on the run's thread before each run; what it
