@@ -165,16 +165,18 @@ bool Accept(const Problem& p, OVMathModel& model, std::string& problem) {
             const char* kind = upper >= kInfinite ? "a lower bound (>=)"
                                : lower == upper   ? "an equation (=)"
                                                   : "a range";
-            return Refuse(problem, "row " + Shown(name) + " is " + kind + ", not an upper bound (<=)");
+            return Refuse(problem,
+                          "row " + Shown(name) + " is " + kind + ", not an upper bound (<=)");
         }
         if (upper >= kInfinite) return Refuse(problem, "row " + Shown(name) + " has no bound");
         if (upper < 0.0 || upper > kMaxRightPart || !IsWhole(upper))
-            return Refuse(problem, "row " + Shown(name) + " has a right part of " + ShortestText(upper) +
-                                       " (a whole number 0..2147483647)");
+            return Refuse(problem, "row " + Shown(name) + " has a right part of " +
+                                       ShortestText(upper) + " (a whole number 0..2147483647)");
         if (p.oddColumn[i] < columns)
-            return Refuse(problem, "row " + Shown(name) + " has the coefficient " +
-                                       ShortestText(p.oddValue[i]) + " for column " +
-                                       Shown(p.columnNames[static_cast<std::size_t>(p.oddColumn[i])]));
+            return Refuse(problem,
+                          "row " + Shown(name) + " has the coefficient " +
+                              ShortestText(p.oddValue[i]) + " for column " +
+                              Shown(p.columnNames[static_cast<std::size_t>(p.oddColumn[i])]));
     }
     model.SetNbOfRows(rows);
     model.SetNbOfColumns(columns);

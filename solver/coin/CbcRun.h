@@ -143,7 +143,6 @@ void LeaveOutRows(OsiClpSolverInterface& lp, const SearchContext& context,
 // bound on (only the proof is then left).
 void ProveOnCliques(CbcModel& model, const SearchContext& context, double best, double bound);
 
-
 // Dense enough that CBC's preprocessing costs more than it saves, and a local search step looks
 // at most of the matrix: more than settings.denseShare of the cells of the kept rows are 1s.
 bool IsDense(const PackingProblem& problem, const SearchSettings& settings);

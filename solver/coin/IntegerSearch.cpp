@@ -140,6 +140,7 @@ private:
             return false;
         }
         AddViolatedCliques();
+        cliqueRows_ = CliqueRowsOnly(search_) && !IsDense(search_, settings_);
         bound_ = WholeBound(DualBound(search_, solver_->getRowPrice()), kInfinity);
         const double lpOptimum = Objective(std::vector<double>(
             solver_->getColSolution(), solver_->getColSolution() + search_.columns));
@@ -163,7 +164,6 @@ private:
         for (int j = 0; j < search_.columns; ++j) solver_->setInteger(j);
         prices_.assign(solver_->getRowPrice(), solver_->getRowPrice() + search_.rows);
         lpValues_.assign(solver_->getColSolution(), solver_->getColSolution() + search_.columns);
-        cliqueRows_ = CliqueRowsOnly(search_) && !IsDense(search_, settings_);
         if (cliqueRows_ && settings_.treeSlackRows != 0)
             treeRowsOut_ = RowsBeyondCover(
                 search_, std::vector<double>(solver_->getRowActivity(),
@@ -222,9 +222,7 @@ private:
     // On queens and random graphs the dive ends one to three short and the trees take seconds
     // to find what this finds at once.
     void ImproveOnCliques() {
-        if (settings_.cliqueLocalFirst <= 0 || best_ >= bound_ || !CliqueRowsOnly(search_) ||
-            IsDense(search_, settings_))
-            return;
+        if (settings_.cliqueLocalFirst <= 0 || best_ >= bound_ || !cliqueRows_) return;
         const long long effort = LocalEffort(search_, settings_.cliqueLocalFirst, NodeBudget());
         // Seed 0: the scheduler's seeds start at 1.
         std::vector<double> better =

@@ -89,13 +89,24 @@ std::vector<Level> Scheduler::Round(const std::vector<Search*>& list, const Roun
         run.runs = nodesLeft > 0 && (run.nodes > 0 || run.ask.nodes == 0);
     }
 
-    // On one thread the runs go in their order, and once one settles the round the rest are left
-    // out. (With several they all run, so that the nodes too are the same every time.)
+    // One thread runs them in runOrder's order of their searches (the list's without one); once
+    // one settles the round the rest are left out. (With several they all run, so that the nodes
+    // too are the same every time.) The results go back in the list's order.
+    std::vector<size_t> order(plan.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    if (threads <= 1 && !runOrder.empty()) {
+        const auto rank = [&runOrder](const Search* search) {
+            return std::find(runOrder.begin(), runOrder.end(), search) - runOrder.begin();
+        };
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return rank(plan[a].search) < rank(plan[b].search);
+        });
+    }
     std::atomic<bool> settled{false};
     std::vector<std::function<Level()>> tasks;
     tasks.reserve(plan.size());
-    for (const Planned& run : plan)
-        tasks.emplace_back([this, &run, &start, &settled, alone = threads <= 1]() {
+    for (const size_t k : order)
+        tasks.emplace_back([this, &run = plan[k], &start, &settled, alone = threads <= 1]() {
             if (!run.runs || (alone && settled)) return Level{};
             Level level;
             try {
@@ -108,27 +119,9 @@ std::vector<Level> Scheduler::Round(const std::vector<Search*>& list, const Roun
             if (level.settles) settled = true;
             return level;
         });
-    std::vector<Level> levels;
-    if (threads <= 1 && !runOrder.empty()) {
-        // One thread: the runs in runOrder's order of their searches, their results put back in
-        // the list's order.
-        const auto rank = [&runOrder](const Search* search) {
-            return std::find(runOrder.begin(), runOrder.end(), search) - runOrder.begin();
-        };
-        std::vector<size_t> order(plan.size());
-        std::iota(order.begin(), order.end(), size_t{0});
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return rank(plan[a].search) < rank(plan[b].search);
-        });
-        std::vector<std::function<Level()>> ordered;
-        ordered.reserve(order.size());
-        for (const size_t k : order) ordered.push_back(std::move(tasks[k]));
-        const std::vector<Level> ran = RunSideBySide(ordered, threads);
-        levels.resize(plan.size());
-        for (size_t k = 0; k < order.size(); ++k) levels[order[k]] = ran[k];
-    } else {
-        levels = RunSideBySide(tasks, threads);
-    }
+    const std::vector<Level> ran = RunSideBySide(tasks, threads);
+    std::vector<Level> levels(plan.size());
+    for (size_t k = 0; k < order.size(); ++k) levels[order[k]] = ran[k];
     for (size_t k = 0; k < plan.size(); ++k)
         if (levels[k].failed) End(*plan[k].search);
     return levels;
